@@ -1,0 +1,93 @@
+#pragma once
+// The sound player and the wave-out device volume, under the names and with
+// the flag values the program calls them by.
+//
+// PlaySoundA(image, nullptr, SND_MEMORY | ...) plays an in-memory RIFF/WAVE
+// image; the player reads the image in place while the sound plays, so the
+// caller stops the sound before it frees or rewrites the image.
+// PlaySoundA(nullptr, nullptr, 0) stops whatever the process is playing.
+// One sound per process: starting a sound ends the previous one.
+//
+// A volume word holds the left channel in its low 16 bits and the right
+// channel in its high 16 bits, each 0..65535.
+//
+// Every call goes to the process-wide backend (SetMultimediaBackend). The
+// default is a silent backend that accepts every call, plays nothing and
+// reads a volume of 0; programs that want real sound install the ALSA
+// backend, tests install the recording double. All calls are made from one
+// thread (the caller's); the backend may play on a thread of its own.
+#include <cstddef>
+
+#include "platform/wintypes.h"
+
+constexpr DWORD SND_SYNC = 0x0000;
+constexpr DWORD SND_ASYNC = 0x0001;
+constexpr DWORD SND_MEMORY = 0x0004;
+constexpr DWORD SND_LOOP = 0x0008;
+
+constexpr DWORD WAVECAPS_VOLUME = 0x0004;
+constexpr DWORD WAVECAPS_LRVOLUME = 0x0008;
+
+// Device capabilities, 52 bytes as the caller passes its size.
+struct WAVEOUTCAPSA {
+  uint16_t manufacturerId;
+  uint16_t productId;
+  uint32_t driverVersion;
+  char productName[32];
+  uint32_t formats;
+  uint16_t channels;
+  uint16_t reserved;
+  DWORD dwSupport;
+};
+static_assert(sizeof(WAVEOUTCAPSA) == 52);
+
+BOOL PlaySoundA(LPCSTR sound, HMODULE module, DWORD flags);
+MMRESULT waveOutGetDevCapsA(UINT_PTR deviceId, WAVEOUTCAPSA* caps, UINT capsSize);
+MMRESULT waveOutGetVolume(HWAVEOUT device, DWORD* volume);
+MMRESULT waveOutSetVolume(HWAVEOUT device, DWORD volume);
+
+namespace platform {
+
+// What a sound player and wave-out device provide. Results are reported the
+// way the calls above report them; the component ignores them.
+class MultimediaBackend {
+ public:
+  virtual ~MultimediaBackend() = default;
+  virtual BOOL PlaySound(LPCSTR sound, HMODULE module, DWORD flags) = 0;
+  virtual MMRESULT GetDevCaps(UINT_PTR deviceId, WAVEOUTCAPSA* caps, UINT capsSize) = 0;
+  virtual MMRESULT GetVolume(HWAVEOUT device, DWORD* volume) = 0;
+  virtual MMRESULT SetVolume(HWAVEOUT device, DWORD volume) = 0;
+};
+
+// Accepts every call and does nothing; the volume reads 0.
+class SilentMultimedia : public MultimediaBackend {
+ public:
+  BOOL PlaySound(LPCSTR sound, HMODULE module, DWORD flags) override;
+  MMRESULT GetDevCaps(UINT_PTR deviceId, WAVEOUTCAPSA* caps, UINT capsSize) override;
+  MMRESULT GetVolume(HWAVEOUT device, DWORD* volume) override;
+  MMRESULT SetVolume(HWAVEOUT device, DWORD volume) override;
+};
+
+// Installs a backend for the whole process (not owned; nullptr restores the
+// silent default) and returns the one it replaces.
+MultimediaBackend* SetMultimediaBackend(MultimediaBackend* backend);
+MultimediaBackend& CurrentMultimediaBackend();
+
+// Installs a backend for the lifetime of the guard.
+class ScopedMultimediaBackend {
+ public:
+  explicit ScopedMultimediaBackend(MultimediaBackend& backend)
+      : previous_(SetMultimediaBackend(&backend)) {}
+  ~ScopedMultimediaBackend() { SetMultimediaBackend(previous_); }
+  ScopedMultimediaBackend(const ScopedMultimediaBackend&) = delete;
+  ScopedMultimediaBackend& operator=(const ScopedMultimediaBackend&) = delete;
+
+ private:
+  MultimediaBackend* previous_;
+};
+
+// The byte length of a RIFF/WAVE image as its RIFF chunk states it (8 bytes
+// of tag and size plus the size), or 0 when the bytes are not a RIFF image.
+size_t RiffImageLength(const void* image);
+
+}  // namespace platform

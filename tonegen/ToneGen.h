@@ -1,0 +1,208 @@
+#pragma once
+// TToneGen: a non-visual component that turns a handful of properties into a
+// RIFF/WAVE image in memory and hands it to the sound player.
+//
+// Words used throughout:
+//   sample  one value of one channel (16-bit signed, silence 0; or 8-bit
+//           unsigned, silence 128)
+//   frame   one sample per channel (mono: one, stereo: left then right)
+//   image   the 44-byte header, DataSize bytes of samples and 32 spare bytes
+//           of silence, owned by the generator (GetDataBuffer)
+//
+// Setters never rebuild: they store the value (clamped where the property has
+// a range) and mark the image stale. Play/PlayADSR rebuild a stale image,
+// Prepare/PrepareADSR rebuild every time. The sound player reads the image in
+// place while it plays, so every rebuild and the destructor stop it first.
+//
+// Thread safety: a generator and the process-wide state behind it
+// (InstanceCount, SavedVolume, the pseudo-random generator) belong to one
+// thread, the one that uses the components.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "component/Component.h"
+#include "component/LongBool.h"
+
+class TStream;
+
+// Waveform of the tone and of each partial. Any ordinal above tgNoise (only
+// reachable through unchecked partial rows) synthesizes as noise.
+enum TTGWave : uint8_t { tgSine = 0, tgSquare = 1, tgTriangle = 2, tgSawtooth = 3, tgNoise = 4 };
+// Sample width.
+enum TTGResolution : uint8_t { tg16Bit = 0, tg8Bit = 1 };
+// Sample rate: tgHiQ 96000 Hz, tgLoQ 44100 Hz.
+enum TTGQuality : uint8_t { tgHiQ = 0, tgLoQ = 1 };
+// A row of the partial table.
+enum TTGAMLevel : uint8_t {
+  tgAMLevel1 = 0, tgAMLevel2, tgAMLevel3, tgAMLevel4, tgAMLevel5, tgAMLevel6, tgAMLevel7, tgAMLevel8
+};
+
+constexpr int kPartialRows = 8;
+constexpr int32_t kWaveHeaderSize = 44;
+constexpr int32_t kSpareBytes = 32;
+
+// The RIFF/WAVE PCM header, field by field; EncodeWaveHeader lays it out as
+// the 44 little-endian bytes that start an image.
+struct TWaveHeader {
+  char riffTag[4];          // "RIFF"
+  uint32_t riffSize;        // DataSize + 36
+  char waveTag[4];          // "WAVE"
+  char fmtTag[4];           // "fmt "
+  uint32_t fmtSize;         // 16
+  uint16_t formatTag;       // 1, PCM
+  uint16_t channels;        // 1 or 2
+  uint32_t sampleRate;      // 96000 or 44100
+  uint32_t byteRate;        // channels * sampleRate * bytes per sample
+  uint16_t blockAlign;      // bytes per sample * channels
+  uint16_t bitsPerSample;   // 16 or 8
+  char dataTag[4];          // "data"
+  uint32_t dataSize;        // DataSize
+};
+
+// Fills every field of the header for the given format and sample data size.
+void WriteWaveHeader(LongBool Stereo, LongBool Is16Bit, LongBool HiQ, int32_t DataSize, TWaveHeader& header);
+// Writes the header as 44 little-endian bytes.
+void EncodeWaveHeader(const TWaveHeader& header, uint8_t* out);
+
+// The frequency in whole Hz (20..20000) of a note name such as "A", "O5D#",
+// "<<C", "B-" or "N60", or 0 when the text is rejected. On success the octave
+// in effect after the text is handed back in octave. Never throws.
+int32_t NoteToFrequency(std::string_view text, int32_t& octave);
+
+// The image allocator. Tests replace it to make a build's allocation fail;
+// nullptr restores malloc/free.
+struct ImageAllocator {
+  void* (*allocate)(size_t bytes);
+  void (*release)(void* block);
+};
+void SetImageAllocator(const ImageAllocator* allocator);
+
+// Number of live generators and the volume word saved by the first one.
+int32_t ToneGenInstanceCount();
+uint32_t ToneGenSavedVolume();
+
+class TToneGen : public TComponent {
+ public:
+  explicit TToneGen(TComponent* owner);
+  ~TToneGen() override;
+
+  // ---- Published properties (declaration order) --------------------------
+  int16_t Frequency() const { return FFrequency; }  // Hz, 20..20000
+  void SetFrequency(int16_t value);
+  int16_t Duration() const { return FDuration; }  // ms, 10..32767
+  void SetDuration(int16_t value);
+  TTGWave Waveform() const { return FWaveform; }
+  void SetWaveform(TTGWave value);
+  int16_t Attack() const { return FAttack; }  // envelope shares, percent 0..100
+  void SetAttack(int16_t value);
+  int16_t Hold() const { return FHold; }
+  void SetHold(int16_t value);
+  int16_t Decay() const { return FDecay; }
+  void SetDecay(int16_t value);
+  int16_t Sustain() const { return FSustain; }  // a level, percent
+  void SetSustain(int16_t value);
+  int16_t Release() const { return FRelease; }
+  void SetRelease(int16_t value);
+  LongBool Async() const { return FAsync; }
+  void SetAsync(LongBool value) { FAsync = value; }
+  LongBool Loop() const { return FLoop; }
+  void SetLoop(LongBool value) { FLoop = value; }
+  TTGResolution Resolution() const { return FResolution; }
+  void SetResolution(TTGResolution value);
+  TTGQuality Quality() const { return FQuality; }
+  void SetQuality(TTGQuality value);
+  int16_t LeftVolume() const { return FLeftVolume; }  // device volume, percent
+  void SetLeftVolume(int16_t value);
+  int16_t RightVolume() const { return FRightVolume; }
+  void SetRightVolume(int16_t value);
+  LongBool Stereo() const { return FStereo; }
+  void SetStereo(LongBool value);
+  TTGAMLevel AMLevel() const { return FAMLevel; }
+  void SetAMLevel(TTGAMLevel value);
+  int16_t AMAmplitude() const { return FAMAmplitude; }
+  void SetAMAmplitude(int16_t value);
+  TTGWave AMWaveform() const { return FAMWaveform; }
+  void SetAMWaveform(TTGWave value);
+  float AMFrequency() const { return FAMFrequency; }
+  void SetAMFrequency(float value);
+  LongBool AMUseMultiplier() const { return FAMUseMultiplier; }
+  void SetAMUseMultiplier(LongBool value);
+
+  // ---- Published methods ----------------------------------------------------
+  void Play();
+  void PlayADSR();
+  void Stop();
+  void PresetVolume();
+  LongBool Prepare();       // true when the image was built
+  LongBool PrepareADSR();   // true when the image was built
+  void ResetAM();
+  void SetAMParameter(TTGAMLevel level, int16_t amplitude, float frequency, TTGWave waveform);
+  uint8_t* GetDataBuffer() const { return DataBuffer; }
+  LongBool ExportFile(const std::string& fileName);
+  int32_t SetNote(const std::string& note);
+  float SetAMNote(TTGAMLevel level, const std::string& note);
+
+  // ---- State, read-only ----------------------------------------------------
+  bool WaveStale() const { return FWaveStale; }
+  bool EnvelopeStale() const { return FEnvelopeStale; }
+  bool PlainStale() const { return FPlainStale; }
+  bool PlaybackIdle() const { return FPlaybackIdle; }
+  int32_t DataBufferSize() const { return FDataBufferSize; }
+  uint32_t DeviceId() const { return FDeviceId; }
+  int32_t NoteOctave() const { return FNoteOctave; }
+  int16_t AMAmplitudes(int row) const { return FAMAmplitudes[row]; }
+  TTGWave AMWaveforms(int row) const { return FAMWaveforms[row]; }
+  float AMFrequencies(int row) const { return FAMFrequencies[row]; }
+  int32_t AMOctaves(int row) const { return FAMOctaves[row]; }
+
+  void DefineProperties(TFiler& filer) override;
+
+ private:
+  friend struct ToneGenTestAccess;
+
+  int16_t CheckRange(int16_t low, int16_t high, int16_t value);
+  int16_t CheckPercent(int16_t value) { return CheckRange(0, 100, value); }
+  void StartPlayback();
+  uint32_t ReadDeviceVolume();
+  void ApplyVolume();
+  LongBool SynthesizeWave(LongBool WithEnvelope);
+  void ApplyEnvelope(uint8_t* data, int32_t size, LongBool stereo);
+  void ReleaseImage();
+  void ReadAMArray(TStream& stream);
+  void WriteAMArray(TStream& stream);
+
+  // Fields, in the component's order.
+  LongBool FWaveStale = true;
+  LongBool FEnvelopeStale = true;
+  LongBool FPlainStale = true;
+  LongBool FPlaybackIdle = true;
+  uint8_t* DataBuffer = nullptr;
+  int32_t FDataBufferSize = 0;
+  int16_t FFrequency = 440;
+  int16_t FDuration = 100;
+  TTGWave FWaveform = tgSine;
+  int16_t FAttack = 10;
+  int16_t FHold = 5;
+  int16_t FDecay = 20;
+  int16_t FSustain = 50;
+  int16_t FRelease = 30;
+  LongBool FAsync = true;
+  LongBool FLoop = false;
+  TTGResolution FResolution = tg16Bit;
+  TTGQuality FQuality = tgHiQ;
+  int16_t FLeftVolume = 100;
+  int16_t FRightVolume = 100;
+  uint32_t FDeviceId = 0;
+  LongBool FStereo = false;
+  int16_t FAMAmplitude = 0;
+  TTGWave FAMWaveform = tgSine;
+  float FAMFrequency = 0.5f;
+  LongBool FAMUseMultiplier = true;
+  int32_t FNoteOctave = 4;
+  TTGAMLevel FAMLevel = tgAMLevel1;
+  int16_t FAMAmplitudes[kPartialRows] = {};
+  TTGWave FAMWaveforms[kPartialRows] = {};
+  float FAMFrequencies[kPartialRows] = {};
+  int32_t FAMOctaves[kPartialRows] = {};
+};
