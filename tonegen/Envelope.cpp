@@ -1,6 +1,170 @@
 // The attack-hold-decay-sustain-release envelope.
+//
+// ApplyEnvelope shapes a freshly synthesized image in place, in five phases
+// laid end to end over the frames of the sample data. Attack, hold, decay and
+// release lengths are shares (percent) of the data, so the envelope stretches
+// with Duration; Sustain is a level, and the sustain phase takes the share
+// that the other four leave free.
+//
+// Gains are computed once per phase in 80-bit long double and kept as double;
+// each frame then costs one exact 64-bit integer product, one long double
+// multiplication and one truncation toward zero. The new value is computed
+// from the frame's first (left) sample and written to every channel. The
+// walk makes one pass over the data and allocates nothing.
+#include <algorithm>
+#include <cstdint>
+
 #include "tonegen/ToneGen.h"
 
-void TToneGen::PlayADSR() {}
-LongBool TToneGen::PrepareADSR() { return false; }
-void TToneGen::ApplyEnvelope(uint8_t*, int32_t, LongBool) {}
+namespace {
+
+// Effective shares of the data, in percent. Attack, hold, decay and release
+// are rescaled when they sum to more than 100, the release taking the
+// rounding remainder; the sustain share is what the four leave of 100.
+struct Shares {
+  int32_t attack;
+  int32_t hold;
+  int32_t decay;
+  int32_t sustain;
+  int32_t release;
+};
+
+Shares EffectiveShares(int32_t attack, int32_t hold, int32_t decay, int32_t release) {
+  Shares s{attack, hold, decay, 0, release};
+  const int32_t sum = attack + hold + decay + release;
+  if (sum > 100) {
+    s.attack = 100 * attack / sum;
+    s.hold = 100 * hold / sum;
+    s.decay = 100 * decay / sum;
+    s.release = 100 - s.attack - s.hold - s.decay;
+  }
+  s.sustain = 100 - (s.attack + s.hold + s.decay + s.release);
+  return s;
+}
+
+// The frames of the sample data: 16-bit signed little-endian or 8-bit
+// unsigned (128 = zero) samples, one or two channels.
+template <bool Is16, bool Stereo>
+struct Frames {
+  static constexpr int kSampleBytes = Is16 ? 2 : 1;
+  static constexpr int kFrameBytes = Stereo ? 2 * kSampleBytes : kSampleBytes;
+  uint8_t* data;
+
+  int32_t Left(int64_t frame) const {
+    const uint8_t* p = data + frame * kFrameBytes;
+    if constexpr (Is16) return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
+    else return static_cast<int32_t>(p[0]) - 128;
+  }
+
+  void Set(int64_t frame, int32_t value) const {
+    uint8_t* p = data + frame * kFrameBytes;
+    for (int channel = 0; channel < (Stereo ? 2 : 1); ++channel, p += kSampleBytes) {
+      if constexpr (Is16) {
+        p[0] = static_cast<uint8_t>(value & 0xFF);
+        p[1] = static_cast<uint8_t>((value >> 8) & 0xFF);
+      } else {
+        p[0] = static_cast<uint8_t>(value + 128);
+      }
+    }
+  }
+};
+
+// T(product * factor): the exact integer product taken to long double,
+// multiplied there and truncated toward zero. |result| <= |sample| since no
+// gain exceeds 1, so it always fits the sample width.
+inline int32_t Scale(int64_t product, double factor) {
+  return static_cast<int32_t>(static_cast<long double>(product) * static_cast<long double>(factor));
+}
+
+// A phase, as the walk needs it: where it starts, its length L and its gain
+// law v(k, s) for the visit k = 0..L of a frame whose left sample is s.
+enum class Law { Attack, Hold, Decay, Sustain, Release };
+
+struct Phase {
+  Law law;
+  int64_t start;
+  int64_t length;
+  double factor;
+};
+
+// Visits the frames start + k, k = 0..length, stopping after the last whole
+// frame, and rewrites each by the phase's law.
+template <bool Is16, bool Stereo>
+void Walk(Frames<Is16, Stereo> frames, int64_t frameCount, const Phase& phase) {
+  const int64_t last = std::min(phase.start + phase.length, frameCount - 1);
+  const int64_t L = phase.length;
+  const double f = phase.factor;
+  for (int64_t frame = phase.start; frame <= last; ++frame) {
+    const int64_t k = frame - phase.start;
+    const int32_t s = frames.Left(frame);
+    int32_t v = s;
+    switch (phase.law) {
+      case Law::Attack: v = Scale(k * s, f); break;
+      case Law::Hold: break;
+      case Law::Decay: v = s - Scale(k * s, f); break;
+      case Law::Sustain: v = Scale(s, f); break;
+      case Law::Release: v = Scale((L - k) * s, f); break;
+    }
+    frames.Set(frame, v);
+  }
+}
+
+void WalkPhase(uint8_t* data, bool is16, bool stereo, int64_t frameCount, const Phase& phase) {
+  if (is16) {
+    if (stereo) Walk(Frames<true, true>{data}, frameCount, phase);
+    else Walk(Frames<true, false>{data}, frameCount, phase);
+  } else {
+    if (stereo) Walk(Frames<false, true>{data}, frameCount, phase);
+    else Walk(Frames<false, false>{data}, frameCount, phase);
+  }
+}
+
+// Stores an extended-precision factor as the double the walk uses.
+inline double Stored(long double factor) { return static_cast<double>(factor); }
+
+}  // namespace
+
+void TToneGen::PlayADSR() {
+  if (FWaveStale || FEnvelopeStale) SynthesizeWave(true);
+  StartPlayback();
+  FPlaybackIdle = !FAsync && !FLoop;
+}
+
+LongBool TToneGen::PrepareADSR() {
+  ApplyVolume();
+  return SynthesizeWave(true);
+}
+
+void TToneGen::ApplyEnvelope(uint8_t* data, int32_t size, LongBool stereo) {
+  const bool is16 = FResolution == tg16Bit;
+  const int32_t frameBytes = (is16 ? 2 : 1) * (stereo ? 2 : 1);
+  // Positions are kept in 64 bits so that p + L + 1 cannot overflow for any
+  // size; for every real image they equal the 32-bit values.
+  const int64_t frameCount = size / frameBytes;
+  const Shares share = EffectiveShares(FAttack, FHold, FDecay, FRelease);
+  const auto lengthOf = [&](int32_t percent) {
+    return static_cast<int64_t>(percent) * size / (frameBytes * 100);
+  };
+  const double sustainFactor = Stored(static_cast<long double>(FSustain) / 100);
+
+  int64_t p = 0;  // the frame at which the next phase starts
+  const auto run = [&](Law law, int64_t length, double factor) {
+    WalkPhase(data, is16, stereo, frameCount, Phase{law, p, length, factor});
+    p += length + 1;
+  };
+
+  if (const int64_t L = lengthOf(share.attack); L > 0) run(Law::Attack, L, Stored(1.0L / L));
+  if (const int64_t L = lengthOf(share.hold); L > 0) run(Law::Hold, L, 0.0);
+  if (const int64_t L = lengthOf(share.decay); L > 0)
+    run(Law::Decay, L, Stored((static_cast<long double>(100 - FSustain) / L) / 100));
+  // The sustain runs whenever it has a share, covering one frame at L = 0;
+  // with no release it takes the rest of the data.
+  if (share.sustain > 0)
+    run(Law::Sustain, share.release > 0 ? lengthOf(share.sustain) : frameCount - p, sustainFactor);
+  if (const int64_t L = frameCount - p; share.release > 0 && L > 0)
+    run(Law::Release, L, Stored(static_cast<long double>(sustainFactor) / L));
+
+  FEnvelopeStale = false;
+  FWaveStale = false;
+  FPlainStale = true;
+}
