@@ -20,6 +20,23 @@ struct Option {
   std::string (*apply)(Context& context, std::string_view value);
 };
 
+// The text in single quotes, for messages.
+inline std::string Quoted(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  out += '\'';
+  out.append(text);
+  out += '\'';
+  return out;
+}
+
+// "--name" of an option.
+inline std::string LongName(std::string_view name) {
+  std::string out = "--";
+  out.append(name);
+  return out;
+}
+
 // Parses args (the words after the command) into context, stopping at the
 // first error, whose message it returns (empty when all went well).
 template <typename Context>
@@ -41,10 +58,10 @@ std::string ParseOptions(std::span<const Option<Context>> table, std::span<char*
       for (const auto& o : table)
         if (o.shortName != 0 && o.shortName == word[1]) option = &o;
     } else {
-      return "unexpected argument '" + std::string(word) + "'";
+      return "unexpected argument " + Quoted(word);
     }
-    if (option == nullptr) return "unknown option '" + std::string(word) + "'";
-    const std::string shown = "--" + std::string(option->name);
+    if (option == nullptr) return "unknown option " + Quoted(word);
+    const std::string shown = LongName(option->name);
     std::string_view value;
     if (option->argument.empty()) {
       if (inlineValue) return shown + " takes no value";
@@ -65,8 +82,8 @@ template <typename Context>
 void PrintOptions(std::span<const Option<Context>> table, std::FILE* out) {
   for (const auto& o : table) {
     std::string names = o.shortName != 0 ? std::string{'-', o.shortName, ',', ' '} : std::string(4, ' ');
-    names += "--" + std::string(o.name);
-    if (!o.argument.empty()) names += " " + std::string(o.argument);
+    names += LongName(o.name);
+    if (!o.argument.empty()) names.append(" ").append(o.argument);
     std::fprintf(out, "  %-30s %.*s\n", names.c_str(), static_cast<int>(o.help.size()), o.help.data());
   }
 }

@@ -35,21 +35,21 @@ std::string SetOutput(RenderContext& c, std::string_view value) {
 
 std::string SetFrequency(RenderContext& c, std::string_view value) {
   const auto hz = ParseSaturatedInt16(value);
-  if (!hz) return "'" + std::string(value) + "' is not a whole number of Hz";
+  if (!hz) return Quoted(value) + " is not a whole number of Hz";
   c.generator.SetFrequency(*hz);
   return {};
 }
 
 std::string SetDuration(RenderContext& c, std::string_view value) {
   const auto ms = ParseSaturatedInt16(value);
-  if (!ms) return "'" + std::string(value) + "' is not a whole number of milliseconds";
+  if (!ms) return Quoted(value) + " is not a whole number of milliseconds";
   c.generator.SetDuration(*ms);
   return {};
 }
 
 std::string SetWaveform(RenderContext& c, std::string_view value) {
   const auto wave = ParseWaveform(value);
-  if (!wave) return "'" + std::string(value) + "' is not sine, square, triangle, sawtooth, noise or 0..255";
+  if (!wave) return Quoted(value) + " is not sine, square, triangle, sawtooth, noise or 0..255";
   c.generator.SetWaveform(*wave);
   return {};
 }
@@ -57,14 +57,14 @@ std::string SetWaveform(RenderContext& c, std::string_view value) {
 std::string SetBits(RenderContext& c, std::string_view value) {
   if (value == "16") c.generator.SetResolution(tg16Bit);
   else if (value == "8") c.generator.SetResolution(tg8Bit);
-  else return "'" + std::string(value) + "' is not 16 or 8";
+  else return Quoted(value) + " is not 16 or 8";
   return {};
 }
 
 std::string SetRate(RenderContext& c, std::string_view value) {
   if (value == "96000") c.generator.SetQuality(tgHiQ);
   else if (value == "44100") c.generator.SetQuality(tgLoQ);
-  else return "'" + std::string(value) + "' is not 96000 or 44100";
+  else return Quoted(value) + " is not 96000 or 44100";
   return {};
 }
 
@@ -82,15 +82,15 @@ std::string SetPartial(RenderContext& c, std::string_view value) {
     if (colon == std::string_view::npos) break;
     start = colon + 1;
   }
-  if (fields.size() != 4) return "'" + std::string(value) + "' is not ROW:AMPLITUDE:WAVEFORM:FREQUENCY";
+  if (fields.size() != 4) return Quoted(value) + " is not ROW:AMPLITUDE:WAVEFORM:FREQUENCY";
   const auto row = ParseInteger(fields[0], 0, kPartialRows - 1);
-  if (!row) return "row '" + std::string(fields[0]) + "' is not 0..7";
+  if (!row) return "row " + Quoted(fields[0]) + " is not 0..7";
   const auto amplitude = ParseInteger(fields[1], -32768, 32767);
-  if (!amplitude) return "amplitude '" + std::string(fields[1]) + "' is not a whole number in -32768..32767";
+  if (!amplitude) return "amplitude " + Quoted(fields[1]) + " is not a whole number in -32768..32767";
   const auto wave = ParseWaveform(fields[2]);
-  if (!wave) return "waveform '" + std::string(fields[2]) + "' is not sine, square, triangle, sawtooth, noise or 0..255";
+  if (!wave) return "waveform " + Quoted(fields[2]) + " is not sine, square, triangle, sawtooth, noise or 0..255";
   const auto frequency = ParseSingle(fields[3]);
-  if (!frequency) return "frequency '" + std::string(fields[3]) + "' is not a decimal number";
+  if (!frequency) return "frequency " + Quoted(fields[3]) + " is not a decimal number";
   c.generator.SetAMParameter(static_cast<TTGAMLevel>(*row), static_cast<int16_t>(*amplitude), *frequency, *wave);
   return {};
 }
@@ -169,5 +169,5 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "render") return Render(args.subspan(1));
-  return UsageError("unknown command '" + std::string(command) + "'");
+  return UsageError("unknown command " + Quoted(command));
 }
