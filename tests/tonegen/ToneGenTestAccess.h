@@ -1,12 +1,19 @@
 #pragma once
-// Reaches the private routines of TToneGen from the tests; the class
-// declares this struct a friend.
-#include <cstdint>
-
+// Reaches the generator's private operations from the tests.
 #include "tonegen/ToneGen.h"
 
 struct ToneGenTestAccess {
-  static void ApplyEnvelope(TToneGen& gen, uint8_t* data, int32_t size, bool stereo) {
-    gen.ApplyEnvelope(data, size, stereo);
+  static LongBool SynthesizeWave(TToneGen& g, LongBool withEnvelope) { return g.SynthesizeWave(withEnvelope); }
+  static int16_t CheckRange(TToneGen& g, int16_t low, int16_t high, int16_t value) {
+    return g.CheckRange(low, high, value);
+  }
+  static void ApplyEnvelope(TToneGen& g, uint8_t* data, int32_t size, LongBool stereo) {
+    g.ApplyEnvelope(data, size, stereo);
+  }
+  static uint32_t ReadDeviceVolume(TToneGen& g) { return g.ReadDeviceVolume(); }
+  static void SetStaleFlags(TToneGen& g, bool wave, bool envelope, bool plain) {
+    g.FWaveStale = wave;
+    g.FEnvelopeStale = envelope;
+    g.FPlainStale = plain;
   }
 };
