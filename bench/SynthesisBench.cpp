@@ -1,7 +1,8 @@
 // Time to build a tone's WAV image. The programme's case is 3000 ms, 16-bit,
 // 96000 Hz, mono (576000 bytes of samples); the worst case runs all nine
-// passes over 32767 ms of stereo. Writing a plain ramp into the programme's
-// image is the trivial baseline the builds compare with.
+// passes over 32767 ms of stereo; the enveloped programme image adds the
+// envelope's single pass to the plain build. Writing a plain ramp into the
+// programme's image is the trivial baseline the builds compare with.
 //
 //   tonegen_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
@@ -12,9 +13,10 @@
 
 namespace {
 
-void Build(benchmark::State& state, TToneGen& g) {
+// Builds the plain image (Prepare) or the enveloped one (PrepareADSR).
+void Build(benchmark::State& state, TToneGen& g, LongBool (TToneGen::*prepare)() = &TToneGen::Prepare) {
   for (auto _ : state) {
-    const bool built = g.Prepare();
+    const bool built = (g.*prepare)();
     benchmark::DoNotOptimize(built);
     benchmark::DoNotOptimize(g.GetDataBuffer());
   }
@@ -34,6 +36,16 @@ BENCHMARK_CAPTURE(BM_Programme, square_9918Hz, tgSquare, 9918)->Unit(benchmark::
 BENCHMARK_CAPTURE(BM_Programme, square_152Hz, tgSquare, 152)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Programme, sine_9918Hz, tgSine, 9918)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Programme, sine_152Hz, tgSine, 152)->Unit(benchmark::kMillisecond);
+
+// The programme's image shaped by the default envelope.
+void BM_ProgrammeEnveloped(benchmark::State& state) {
+  TToneGen g(nullptr);
+  g.SetFrequency(9918);
+  g.SetDuration(3000);
+  g.SetWaveform(tgSquare);
+  Build(state, g, &TToneGen::PrepareADSR);
+}
+BENCHMARK(BM_ProgrammeEnveloped)->Unit(benchmark::kMillisecond);
 
 // The tone at 20 percent and eight audible sine partials at 10 percent each
 // (multipliers 0.5 to 4.0 of 440 Hz), stereo, the longest duration.

@@ -25,6 +25,7 @@ constexpr int kExitUsage = 2;
 struct RenderContext {
   TToneGen& generator;
   std::string output;
+  bool envelope = false;  // build the enveloped image, as PrepareADSR does
 };
 
 std::string SetOutput(RenderContext& c, std::string_view value) {
@@ -73,6 +74,20 @@ std::string SetStereo(RenderContext& c, std::string_view) {
   return {};
 }
 
+std::string SetEnvelope(RenderContext& c, std::string_view) {
+  c.envelope = true;
+  return {};
+}
+
+// An envelope percentage, through the component's setter (clamped to 0..100).
+template <void (TToneGen::*Setter)(int16_t)>
+std::string SetPercent(RenderContext& c, std::string_view value) {
+  const auto percent = ParseSaturatedInt16(value);
+  if (!percent) return Quoted(value) + " is not a whole number of percent";
+  (c.generator.*Setter)(*percent);
+  return {};
+}
+
 // ROW:AMPLITUDE:WAVEFORM:FREQUENCY, stored unchecked in the partial row.
 std::string SetPartial(RenderContext& c, std::string_view value) {
   std::vector<std::string_view> fields;
@@ -110,6 +125,13 @@ const Option<RenderContext> kRenderOptions[] = {
     {"stereo", 0, "", "two identical channels instead of one", SetStereo},
     {"partial", 0, "ROW:AMP:WAVE:FREQ", "partial row 0..7, unchecked; repeatable", SetPartial},
     {"hz", 0, "", "partial frequencies are in Hz, not multipliers", SetHz},
+    {"envelope", 0, "", "shape the tone with the envelope below", SetEnvelope},
+    {"attack", 0, "PCT", "envelope: share of the data for the rise, 0..100 (10)", SetPercent<&TToneGen::SetAttack>},
+    {"hold", 0, "PCT", "envelope: share for the plateau, 0..100 (5)", SetPercent<&TToneGen::SetHold>},
+    {"decay", 0, "PCT", "envelope: share for the fall to the sustain level, 0..100 (20)",
+     SetPercent<&TToneGen::SetDecay>},
+    {"sustain", 0, "PCT", "envelope: sustain level in percent of full, 0..100 (50)", SetPercent<&TToneGen::SetSustain>},
+    {"release", 0, "PCT", "envelope: share for the fade, 0..100 (30)", SetPercent<&TToneGen::SetRelease>},
 };
 
 void PrintUsage(std::FILE* out) {
@@ -143,7 +165,7 @@ int Render(std::span<char* const> args) {
   if (std::string error = ParseOptions<RenderContext>(kRenderOptions, args, context); !error.empty())
     return UsageError(error);
   if (context.output.empty()) return UsageError("render needs -o FILE");
-  if (!generator.Prepare()) {
+  if (!(context.envelope ? generator.PrepareADSR() : generator.Prepare())) {
     std::fputs("tonegen: not enough memory for the image\n", stderr);
     return kExitFailure;
   }

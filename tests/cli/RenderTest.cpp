@@ -73,10 +73,10 @@ class RenderTest : public ::testing::Test {
   std::string target;
 };
 
-std::string ImageOf(const std::function<void(TToneGen&)>& configure) {
+std::string ImageOf(const std::function<void(TToneGen&)>& configure, bool envelope) {
   TToneGen g(nullptr);
   configure(g);
-  if (!g.Prepare()) return {};
+  if (!(envelope ? g.PrepareADSR() : g.Prepare())) return {};
   return {reinterpret_cast<const char*>(g.GetDataBuffer()), static_cast<size_t>(g.DataBufferSize())};
 }
 
@@ -84,6 +84,7 @@ struct RenderCase {
   const char* name;
   std::vector<std::string> options;
   std::function<void(TToneGen&)> configure;  // the same settings, in process
+  bool envelope = false;                      // the image is PrepareADSR's
 };
 
 const RenderCase kRenderCases[] = {
@@ -124,6 +125,22 @@ const RenderCase kRenderCases[] = {
        g.SetAMParameter(tgAMLevel2, 50, 330.75f, tgTriangle);
        g.SetQuality(tgLoQ);
      }},
+    {"EnvelopeDefaults", {"--envelope"}, [](TToneGen&) {}, true},
+    {"EnvelopeClampedLikeTheComponent",
+     {"--envelope", "--waveform", "square", "--attack", "150", "--hold=0", "--decay", "-3", "--sustain", "80",
+      "--release", "25", "--stereo"},
+     [](TToneGen& g) {
+       g.SetWaveform(tgSquare);
+       g.SetAttack(100);
+       g.SetHold(0);
+       g.SetDecay(0);
+       g.SetSustain(80);
+       g.SetRelease(25);
+       g.SetStereo(true);
+     },
+     true},
+    // The envelope settings alone leave the image plain.
+    {"EnvelopeSettingsWithoutEnvelope", {"--attack", "50", "--sustain", "0"}, [](TToneGen&) {}},
 };
 
 class RenderCaseTest : public RenderTest, public ::testing::WithParamInterface<RenderCase> {};
@@ -134,7 +151,7 @@ TEST_P(RenderCaseTest, WritesTheComponentsImage) {
   const Result r = Run(args);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  const std::string expected = ImageOf(GetParam().configure);
+  const std::string expected = ImageOf(GetParam().configure, GetParam().envelope);
   ASSERT_FALSE(expected.empty());
   const std::string written = ReadText(target);
   EXPECT_EQ(written.size(), expected.size());
@@ -166,6 +183,10 @@ TEST_F(RenderTest, BadUsageSaysSoInOneLineAndTouchesNoFile) {
       {"render", "-o", "OUT", "--partial", "0:10:sine:1:2"},
       {"render", "-o", "OUT", "--partial", "0:10:sine:fast"},
       {"render", "-o", "OUT", "--partial", "0:10:wobble:1"},
+      {"render", "-o", "OUT", "--envelope=yes"},
+      {"render", "-o", "OUT", "--attack", "ten"},
+      {"render", "-o", "OUT", "--sustain", "50.5"},
+      {"render", "-o", "OUT", "--release"},
   };
   const fs::path existing = dir / "existing.wav";
   for (const bool exists : {false, true}) {

@@ -1,17 +1,24 @@
-// The envelope on hand-made sample data: phase spans, gain laws, rounding,
-// layouts, and the state flags it leaves.
+// The envelope on hand-made sample data (phase spans, gain laws, rounding,
+// layouts, the state flags it leaves), and PlayADSR / PrepareADSR against the
+// recording double.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "platform/testing/RecordingMultimedia.h"
+#include "tests/tonegen/ImageSamples.h"
 #include "tests/tonegen/ToneGenTestAccess.h"
 #include "tonegen/ToneGen.h"
 
 namespace {
+
+using platform::testing::RecordingMultimedia;
 
 struct Shape {
   int16_t attack, hold, decay, sustain, release;
@@ -180,5 +187,160 @@ TEST(Envelope, LeavesTheFlagsOfACurrentEnvelopedImage) {
     }
   }
 }
+
+// ---- PlayADSR and PrepareADSR -----------------------------------------------
+
+class EnvelopePlaybackTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(ToneGenInstanceCount(), 0) << "a test left a generator alive"; }
+  void TearDown() override { SetImageAllocator(nullptr); }
+  // A 440 Hz square generator whose construction calls are cleared from the
+  // trace. Its second sample tells the images apart: -32767 plain, -34
+  // under the default attack (L = 960), -17 under an attack of 20 (L = 1920).
+  std::unique_ptr<TToneGen> NewGenerator() {
+    auto g = std::make_unique<TToneGen>(nullptr);
+    g->SetWaveform(tgSquare);
+    device.Clear();
+    return g;
+  }
+  RecordingMultimedia device{true, 0x12345678};
+  platform::ScopedMultimediaBackend backend{device};
+};
+
+constexpr int kPlain = -32767, kAttack10 = -34, kAttack20 = -17;
+
+struct Step {
+  const char* what;
+  std::function<void(TToneGen&)> act;
+  const char* trace;  // sound player and volume calls of the step
+  int second;         // the image's second sample afterwards
+};
+
+TEST_F(EnvelopePlaybackTest, PlainAndEnvelopedImagesAlternateByTheRebuildRules) {
+  const char* kBuildAndPlay = "stop stop setvol:FFFFFFFF play:5";
+  const char* kPlayOnly = "stop setvol:FFFFFFFF play:5";
+  const char* kPrepare = "setvol:FFFFFFFF stop";
+  const auto play = [](TToneGen& g) { g.Play(); };
+  const auto playADSR = [](TToneGen& g) { g.PlayADSR(); };
+  const auto prepareADSR = [](TToneGen& g) { EXPECT_TRUE(g.PrepareADSR()); };
+  const Step steps[] = {
+      {"Play", play, kBuildAndPlay, kPlain},
+      {"PlayADSR after Play builds", playADSR, kBuildAndPlay, kAttack10},
+      {"second PlayADSR only plays", playADSR, kPlayOnly, kAttack10},
+      {"Play after PlayADSR builds", play, kBuildAndPlay, kPlain},
+      {"PlayADSR", playADSR, kBuildAndPlay, kAttack10},
+      {"Attack 20", [](TToneGen& g) { g.SetAttack(20); }, "", kAttack10},
+      {"PlayADSR after an envelope write builds", playADSR, kBuildAndPlay, kAttack20},
+      {"Play", play, kBuildAndPlay, kPlain},
+      {"Attack 10", [](TToneGen& g) { g.SetAttack(10); }, "", kPlain},
+      {"Play of a plain image ignores envelope writes", play, kPlayOnly, kPlain},
+      {"PlayADSR", playADSR, kBuildAndPlay, kAttack10},
+      {"PrepareADSR builds", prepareADSR, kPrepare, kAttack10},
+      {"PrepareADSR builds again", prepareADSR, kPrepare, kAttack10},
+      {"PlayADSR after PrepareADSR only plays", playADSR, kPlayOnly, kAttack10},
+      {"Frequency 440 (unchanged value)", [](TToneGen& g) { g.SetFrequency(440); }, "", kAttack10},
+      {"PlayADSR after a sample write builds", playADSR, kBuildAndPlay, kAttack10},
+  };
+  auto g = NewGenerator();
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    device.Clear();
+    step.act(*g);
+    EXPECT_EQ(device.Trace(), step.trace);
+    ASSERT_NE(g->GetDataBuffer(), nullptr);
+    EXPECT_EQ(Sample16(*g, 1), step.second);
+  }
+}
+
+struct FlagsCase {
+  bool loop, async;
+  DWORD flags;
+  bool idleAfter;
+};
+
+class PlayADSRFlagsTest : public EnvelopePlaybackTest, public ::testing::WithParamInterface<FlagsCase> {};
+
+TEST_P(PlayADSRFlagsTest, LoopAndAsyncChooseTheFlags) {
+  const FlagsCase& c = GetParam();
+  auto g = NewGenerator();
+  g->SetLoop(c.loop);
+  g->SetAsync(c.async);
+  g->PlayADSR();
+  const auto plays = device.Plays();
+  ASSERT_EQ(plays.size(), 1u);
+  EXPECT_EQ(plays[0].flags, c.flags);
+  EXPECT_EQ(plays[0].sound, g->GetDataBuffer());
+  EXPECT_EQ(Sample16(*g, 1), kAttack10);
+  EXPECT_EQ(g->PlaybackIdle(), c.idleAfter);
+  EXPECT_FALSE(g->WaveStale());
+  EXPECT_FALSE(g->EnvelopeStale());
+  EXPECT_TRUE(g->PlainStale());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, PlayADSRFlagsTest,
+                         ::testing::Values(FlagsCase{true, true, 13, false}, FlagsCase{true, false, 13, false},
+                                           FlagsCase{false, true, 5, false}, FlagsCase{false, false, 4, true}));
+
+TEST_F(EnvelopePlaybackTest, PrepareADSRAppliesTheVolumeFirstEvenWhileASoundLoops) {
+  auto g = NewGenerator();
+  g->SetLoop(true);
+  g->PlayADSR();
+  g->SetLeftVolume(50);  // waits while the sound loops
+  device.Clear();
+  EXPECT_TRUE(g->PrepareADSR());
+  EXPECT_EQ(device.Trace(), "setvol:FFFF7FFF stop");
+  EXPECT_FALSE(g->PlaybackIdle()) << "a rebuild leaves the playback state alone";
+}
+
+TEST_F(EnvelopePlaybackTest, WithoutAnImageNothingIsPlayedAndTheFlagsStay) {
+  const ImageAllocator failing{[](size_t) -> void* { return nullptr; }, std::free};
+  SetImageAllocator(&failing);
+  auto g = NewGenerator();
+  EXPECT_FALSE(g->PrepareADSR());
+  g->PlayADSR();
+  EXPECT_EQ(device.Trace(), "setvol:FFFFFFFF stop stop stop setvol:FFFFFFFF");
+  EXPECT_EQ(g->GetDataBuffer(), nullptr);
+  EXPECT_TRUE(g->WaveStale());
+  EXPECT_TRUE(g->EnvelopeStale());
+  EXPECT_TRUE(g->PlainStale());
+}
+
+// The build hands the envelope the samples behind the header, DataSize and
+// Stereo: the enveloped image is the plain one shaped in place.
+struct BuildCase {
+  const char* name;
+  TTGResolution resolution;
+  TTGQuality quality;
+  bool stereo;
+  int16_t duration;
+};
+
+class EnvelopedBuildTest : public EnvelopePlaybackTest, public ::testing::WithParamInterface<BuildCase> {};
+
+TEST_P(EnvelopedBuildTest, IsThePlainImageShaped) {
+  const BuildCase& c = GetParam();
+  auto g = NewGenerator();
+  g->SetResolution(c.resolution);
+  g->SetQuality(c.quality);
+  g->SetStereo(c.stereo);
+  g->SetDuration(c.duration);
+  ASSERT_TRUE(g->Prepare());
+  const std::vector<uint8_t> plain = Image(*g);
+  std::vector<uint8_t> expected = plain;
+  const int32_t dataSize = g->DataBufferSize() - kWaveHeaderSize - kSpareBytes;
+  ToneGenTestAccess::ApplyEnvelope(*g, expected.data() + kWaveHeaderSize, dataSize, c.stereo);
+  ASSERT_FALSE(expected == plain);
+  ASSERT_TRUE(g->PrepareADSR());
+  EXPECT_TRUE(Image(*g) == expected) << "not the plain image shaped in place";
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, EnvelopedBuildTest,
+                         ::testing::Values(BuildCase{"Mono16", tg16Bit, tgHiQ, false, 100},
+                                           BuildCase{"Stereo16", tg16Bit, tgHiQ, true, 100},
+                                           BuildCase{"Mono8", tg8Bit, tgLoQ, false, 100},
+                                           BuildCase{"Stereo8", tg8Bit, tgHiQ, true, 100},
+                                           // 1323 bytes: the last sample's high byte lies in the spare bytes
+                                           BuildCase{"OddSize16", tg16Bit, tgLoQ, false, 15}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
