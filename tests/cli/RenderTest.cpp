@@ -86,6 +86,8 @@ struct RenderCase {
   std::function<void(TToneGen&)> configure;  // the same settings, in process
 };
 
+void PrintTo(const RenderCase& c, std::ostream* os) { *os << c.name; }
+
 const RenderCase kRenderCases[] = {
     {"Defaults", {}, [](TToneGen&) {}},
     {"ProgrammeSquare",
