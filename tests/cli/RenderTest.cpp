@@ -87,6 +87,8 @@ struct RenderCase {
   bool envelope = false;                      // the image is PrepareADSR's
 };
 
+void PrintTo(const RenderCase& c, std::ostream* os) { *os << c.name; }
+
 const RenderCase kRenderCases[] = {
     {"Defaults", {}, [](TToneGen&) {}},
     {"ProgrammeSquare",
