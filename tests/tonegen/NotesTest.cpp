@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "tests/tonegen/ToneGenTestAccess.h"
 #include "tonegen/ToneGen.h"
 
 namespace {
@@ -194,6 +195,90 @@ TEST(NoteToFrequencyTest, EveryNumberRoundsHalfUpWithinTheWindow) {
     EXPECT_EQ(NoteToFrequency("N" + std::to_string(n), byNumber), NoteToFrequency(letters, byLetter)) << letters;
     EXPECT_EQ(byLetter, n / 12) << letters;
   }
+}
+
+// A generator with a clean image, so that a call's WaveStale shows.
+class NoteMethodsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ToneGenTestAccess::SetStaleFlags(g, false, false, false); }
+  TToneGen g{nullptr};
+};
+
+TEST_F(NoteMethodsTest, SetNoteCarriesTheOctaveToTheNextCall) {
+  EXPECT_EQ(g.SetNote("<A"), 220);
+  EXPECT_EQ(g.Frequency(), 220);
+  EXPECT_EQ(g.NoteOctave(), 3);
+  EXPECT_TRUE(g.WaveStale());
+  EXPECT_EQ(g.SetNote("A"), 220);
+  EXPECT_EQ(g.NoteOctave(), 3);
+  EXPECT_EQ(g.SetNote("N60"), 880);  // the number form keeps the octave
+  EXPECT_EQ(g.NoteOctave(), 3);
+  EXPECT_EQ(g.SetNote("o9d#"), 19912);
+  EXPECT_EQ(g.Frequency(), 19912);
+  EXPECT_EQ(g.NoteOctave(), 9);
+}
+
+TEST_F(NoteMethodsTest, RejectedNotesChangeNothing) {
+  g.SetFrequency(1000);
+  ASSERT_EQ(g.SetNote("<<A"), 110);
+  ToneGenTestAccess::SetStaleFlags(g, false, false, false);
+  // Rejected by the text, and rejected by the window after moving the octave.
+  for (const std::string& text : std::initializer_list<std::string>{"", "H", "D#5", "O5", "<<", "N122", "O9E", ">>>>>>>>E", std::string(4096, 'A')}) {
+    EXPECT_EQ(g.SetNote(text), 0) << text.substr(0, 20);
+    EXPECT_EQ(g.Frequency(), 110);
+    EXPECT_EQ(g.NoteOctave(), 2);
+    EXPECT_FALSE(g.WaveStale());
+    EXPECT_EQ(g.SetAMNote(tgAMLevel2, text), 0.0f) << text.substr(0, 20);
+    EXPECT_EQ(g.AMFrequencies(1), 1.0f);
+    EXPECT_EQ(g.AMOctaves(1), 4);
+    EXPECT_FALSE(g.WaveStale());
+  }
+}
+
+TEST_F(NoteMethodsTest, SetAMNoteStoresARatioToTheToneOrHz) {
+  ASSERT_EQ(g.Frequency(), 440);
+  ASSERT_TRUE(g.AMUseMultiplier());
+  EXPECT_EQ(g.SetAMNote(tgAMLevel3, "O5A"), 2.0f);
+  EXPECT_EQ(g.AMFrequencies(2), 2.0f);
+  EXPECT_EQ(g.AMOctaves(2), 5);
+  EXPECT_TRUE(g.WaveStale());
+  // E in octave 5 is 1319 Hz; the quotient is rounded once, to a single.
+  const float ratio = g.SetAMNote(tgAMLevel3, "E");
+  EXPECT_EQ(ratio, static_cast<float>(1319.0 / 440.0));
+  EXPECT_NEAR(ratio, 2.997727f, 1e-6f);
+  EXPECT_EQ(g.AMFrequencies(2), ratio);
+  EXPECT_EQ(g.AMOctaves(2), 5);
+  // The other rows and the tone's own octave are left alone.
+  for (int row : {0, 1, 3, 7}) EXPECT_EQ(g.AMOctaves(row), 4) << row;
+  EXPECT_EQ(g.NoteOctave(), 4);
+  EXPECT_EQ(g.Frequency(), 440);
+
+  g.SetAMUseMultiplier(false);
+  EXPECT_EQ(g.SetAMNote(tgAMLevel3, "E"), 1319.0f);
+  EXPECT_EQ(g.AMFrequencies(2), 1319.0f);
+}
+
+TEST_F(NoteMethodsTest, SetAMNoteWritesOnlyTheRow) {
+  // Row 1 is the selected one; the selected-partial fields keep the old value.
+  ASSERT_EQ(g.AMLevel(), tgAMLevel1);
+  const float selected = g.AMFrequency();
+  EXPECT_EQ(g.SetAMNote(tgAMLevel1, "O5A"), 2.0f);
+  EXPECT_EQ(g.AMFrequencies(0), 2.0f);
+  EXPECT_EQ(g.AMFrequency(), selected);
+}
+
+TEST_F(NoteMethodsTest, RowPastTheTableIsRejected) {
+  g.SetAMUseMultiplier(false);
+  ToneGenTestAccess::SetStaleFlags(g, false, false, false);
+  for (int ordinal : {8, 9, 255}) {
+    EXPECT_EQ(g.SetAMNote(static_cast<TTGAMLevel>(ordinal), "A"), 0.0f) << ordinal;
+    EXPECT_EQ(g.NoteOctave(), 4);
+  }
+  for (int row = 0; row < kPartialRows; ++row) {
+    EXPECT_EQ(g.AMFrequencies(row), static_cast<float>(row + 1) / 2.0f) << row;
+    EXPECT_EQ(g.AMOctaves(row), 4) << row;
+  }
+  EXPECT_FALSE(g.WaveStale());
 }
 
 }  // namespace
