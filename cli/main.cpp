@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cli/Options.h"
@@ -22,10 +23,32 @@ namespace {
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
+// The text for a one-line message: control bytes as \xNN, long texts cut.
+std::string Printable(std::string_view text) {
+  constexpr size_t kShown = 60;
+  std::string shown;
+  for (const char ch : text.substr(0, kShown)) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 32 || c == 127) {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+      shown += escaped;
+    } else {
+      shown += ch;
+    }
+  }
+  if (text.size() > kShown) shown += "...";
+  return shown;
+}
+
 struct RenderContext {
   TToneGen& generator;
   std::string output;
   bool envelope = false;  // build the enveloped image, as PrepareADSR does
+  // Note names wait until every other option has been applied: --note comes
+  // after --frequency, and each --am-note divides by the final frequency.
+  std::vector<std::string> notes;
+  std::vector<std::pair<TTGAMLevel, std::string>> amNotes;
 };
 
 std::string SetOutput(RenderContext& c, std::string_view value) {
@@ -115,6 +138,36 @@ std::string SetHz(RenderContext& c, std::string_view) {
   return {};
 }
 
+std::string AddNote(RenderContext& c, std::string_view value) {
+  c.notes.emplace_back(value);
+  return {};
+}
+
+// ROW:TEXT, the row 0..7 of the partial table and a note name.
+std::string AddAMNote(RenderContext& c, std::string_view value) {
+  const size_t colon = value.find(':');
+  if (colon == std::string_view::npos) return "'" + Printable(value) + "' is not ROW:NOTE";
+  const auto row = ParseInteger(value.substr(0, colon), 0, kPartialRows - 1);
+  if (!row) return "row '" + Printable(value.substr(0, colon)) + "' is not 0..7";
+  c.amNotes.emplace_back(static_cast<TTGAMLevel>(*row), value.substr(colon + 1));
+  return {};
+}
+
+std::string RejectedNote(std::string_view option, std::string_view text) {
+  return std::string(option) + ": '" + Printable(text) +
+         "' is not a note name (such as A, C#, B-, O5D#, <A or N60) within 20..20000 Hz";
+}
+
+// Applies the note names in the order given; the first rejected one is the
+// error, and the caller then writes nothing.
+std::string ApplyNotes(RenderContext& c) {
+  for (const std::string& text : c.notes)
+    if (c.generator.SetNote(text) == 0) return RejectedNote("--note", text);
+  for (const auto& [row, text] : c.amNotes)
+    if (c.generator.SetAMNote(row, text) == 0.0f) return RejectedNote("--am-note", text);
+  return {};
+}
+
 const Option<RenderContext> kRenderOptions[] = {
     {"output", 'o', "FILE", "the .wav file to write (required)", SetOutput},
     {"frequency", 0, "HZ", "frequency of the tone, 20..20000 (440)", SetFrequency},
@@ -132,6 +185,8 @@ const Option<RenderContext> kRenderOptions[] = {
      SetPercent<&TToneGen::SetDecay>},
     {"sustain", 0, "PCT", "envelope: sustain level in percent of full, 0..100 (50)", SetPercent<&TToneGen::SetSustain>},
     {"release", 0, "PCT", "envelope: share for the fade, 0..100 (30)", SetPercent<&TToneGen::SetRelease>},
+    {"note", 0, "NOTE", "frequency of the tone as a note name, after --frequency; repeatable", AddNote},
+    {"am-note", 0, "ROW:NOTE", "partial row 0..7 frequency as a note name, after --note; repeatable", AddAMNote},
 };
 
 void PrintUsage(std::FILE* out) {
@@ -141,6 +196,12 @@ void PrintUsage(std::FILE* out) {
       "\n"
       "render builds the tone's WAV image and writes it to FILE: the header, the\n"
       "samples and 32 spare bytes. It never uses the sound device.\n"
+      "\n"
+      "Note names: A to G with # or + (sharp) or - (flat), after O0..O9 or any\n"
+      "< and > to set or move the octave (4 at first, carried from one note to\n"
+      "the next, A being the first note of an octave), or N0..N114 for a note\n"
+      "number (48 is A, 440 Hz). The notes are applied after all other options,\n"
+      "--note first, then --am-note in the order given.\n"
       "\n"
       "render options:\n",
       out);
@@ -161,10 +222,11 @@ int Render(std::span<char* const> args) {
       return 0;
     }
   TToneGen generator(nullptr);
-  RenderContext context{generator, {}};
+  RenderContext context{generator, {}, false, {}, {}};
   if (std::string error = ParseOptions<RenderContext>(kRenderOptions, args, context); !error.empty())
     return UsageError(error);
   if (context.output.empty()) return UsageError("render needs -o FILE");
+  if (std::string error = ApplyNotes(context); !error.empty()) return UsageError(error);
   if (!(context.envelope ? generator.PrepareADSR() : generator.Prepare())) {
     std::fputs("tonegen: not enough memory for the image\n", stderr);
     return kExitFailure;

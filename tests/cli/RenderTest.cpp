@@ -143,6 +143,27 @@ const RenderCase kRenderCases[] = {
      true},
     // The envelope settings alone leave the image plain.
     {"EnvelopeSettingsWithoutEnvelope", {"--attack", "50", "--sustain", "0"}, [](TToneGen&) {}},
+    {"NotesAfterTheFrequencyWithTheirOctaveCarried",
+     {"--note", "<A", "--frequency", "1000", "--note", "C#", "--duration", "20"},
+     [](TToneGen& g) {
+       g.SetDuration(20);
+       g.SetFrequency(277);  // C# in octave 3, where <A left the octave
+     }},
+    {"PartialNotesAsRatiosOfTheFinalFrequency",
+     {"--am-note", "2:O5A", "--partial", "2:80:square:9", "--am-note", "2:E", "--note", "N36", "--duration", "20"},
+     [](TToneGen& g) {
+       g.SetDuration(20);
+       g.SetAMParameter(tgAMLevel3, 80, static_cast<float>(1319.0 / 220.0), tgSquare);
+       g.SetFrequency(220);
+     }},
+    {"PartialNoteInHz",
+     {"--hz", "--am-note=0:o3c", "--partial", "1:40:sine:100", "--duration", "20"},
+     [](TToneGen& g) {
+       g.SetDuration(20);
+       g.SetAMUseMultiplier(false);
+       g.SetAMParameter(tgAMLevel1, 0, 262.0f, tgSine);
+       g.SetAMParameter(tgAMLevel2, 40, 100.0f, tgSine);
+     }},
 };
 
 class RenderCaseTest : public RenderTest, public ::testing::WithParamInterface<RenderCase> {};
@@ -189,6 +210,17 @@ TEST_F(RenderTest, BadUsageSaysSoInOneLineAndTouchesNoFile) {
       {"render", "-o", "OUT", "--attack", "ten"},
       {"render", "-o", "OUT", "--sustain", "50.5"},
       {"render", "-o", "OUT", "--release"},
+      {"render", "-o", "OUT", "--note", "D#5"},
+      {"render", "-o", "OUT", "--note", ""},
+      {"render", "-o", "OUT", "--note", "A", "--note", "O9E"},
+      {"render", "-o", "OUT", "--note", "A\nB"},
+      {"render", "-o", "OUT", "--note", std::string(100000, 'A')},
+      {"render", "-o", "OUT", "--note", "\xC3\x81"},
+      {"render", "-o", "OUT", "--note"},
+      {"render", "-o", "OUT", "--am-note", "0:H"},
+      {"render", "-o", "OUT", "--am-note", "8:A"},
+      {"render", "-o", "OUT", "--am-note", "A"},
+      {"render", "-o", "OUT", "--am-note", ":A"},
   };
   const fs::path existing = dir / "existing.wav";
   for (const bool exists : {false, true}) {
