@@ -32,30 +32,14 @@
 // UTF-8 byte-order mark and carriage returns before line ends. Objects nest
 // at most 64 deep. Anything else is a read error naming the line, the
 // property being read (if any) and the reason.
-#include <cstdint>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "component/Stream.h"
+#include "component/Value.h"
 
 namespace component {
-
-struct Identifier {
-  std::string name;
-  bool operator==(const Identifier&) const = default;
-};
-// Distinct types so that a set and a string list stay apart in a Value.
-struct IdentifierSet : std::vector<std::string> {
-  using std::vector<std::string>::vector;
-};
-struct StringList : std::vector<std::string> {
-  using std::vector<std::string>::vector;
-};
-using Binary = std::vector<uint8_t>;
-
-using Value = std::variant<int64_t, double, std::string, Identifier, IdentifierSet, StringList, Binary>;
 
 struct PropertyEntry {
   std::string name;
