@@ -17,22 +17,10 @@ std::map<std::string, TComponentClass>& Registry() {
   return registry;
 }
 
-const char* KindName(const component::Value& v) {
-  switch (v.index()) {
-    case 0: return "an integer";
-    case 1: return "a number";
-    case 2: return "a string";
-    case 3: return "an identifier";
-    case 4: return "a set";
-    case 5: return "a list";
-    default: return "binary data";
-  }
-}
-
 template <class T>
 const T& Get(const TFormReader& r, const PropertyEntry& p, const char* wanted) {
   const T* v = std::get_if<T>(&p.value);
-  if (v == nullptr) r.Fail(p, std::string("expected ") + wanted + ", found " + KindName(p.value));
+  if (v == nullptr) r.Fail(p, std::string("expected ") + wanted + ", found " + component::KindName(p.value));
   return *v;
 }
 

@@ -1,5 +1,6 @@
 #include "gui/Signals.h"
 
+#include <QCoreApplication>
 #include <QSocketNotifier>
 #include <csignal>
 #include <sys/socket.h>
