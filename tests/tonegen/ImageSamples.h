@@ -1,6 +1,7 @@
 #pragma once
 // Reading samples out of a generator's image.
 #include <cstdint>
+#include <ostream>
 #include <vector>
 
 #include "tonegen/ToneGen.h"
@@ -32,13 +33,16 @@ inline std::vector<uint8_t> Image(const TToneGen& g) {
 }
 
 // Value and length of each run of equal values, in order.
-struct Run {
+struct SampleRun {
   int value;
   int length;
-  bool operator==(const Run&) const = default;
+  bool operator==(const SampleRun&) const = default;
+  friend std::ostream& operator<<(std::ostream& os, const SampleRun& r) {
+    return os << r.length << " x " << r.value;
+  }
 };
-inline std::vector<Run> Runs(const std::vector<int>& values) {
-  std::vector<Run> out;
+inline std::vector<SampleRun> Runs(const std::vector<int>& values) {
+  std::vector<SampleRun> out;
   for (const int v : values) {
     if (!out.empty() && out.back().value == v)
       ++out.back().length;

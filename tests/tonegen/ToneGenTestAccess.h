@@ -8,7 +8,6 @@ struct ToneGenTestAccess {
     return g.CheckRange(low, high, value);
   }
   static uint32_t ReadDeviceVolume(TToneGen& g) { return g.ReadDeviceVolume(); }
-  static void ApplyVolume(TToneGen& g) { g.ApplyVolume(); }
   static void SetStaleFlags(TToneGen& g, bool wave, bool envelope, bool plain) {
     g.FWaveStale = wave;
     g.FEnvelopeStale = envelope;
