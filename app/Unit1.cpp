@@ -2,13 +2,13 @@
 
 #include <cstdint>
 
-#include "app/ToneGenClass.h"
 #include "app/Unit2.h"
 #include "app/Unit3.h"
 #include "gui/Application.h"
 #include "gui/ProgressBar.h"
 #include "gui/SysUtils.h"
 #include "tonegen/ToneGen.h"
+#include "tonegen/ToneGenClass.h"
 
 TForm1* Form1 = nullptr;
 

@@ -4,6 +4,8 @@
 #include <map>
 #include <vector>
 
+#include "component/Properties.h"
+#include "component/Streaming.h"
 #include "gui/Form.h"
 
 using component::DescriptionError;
@@ -54,23 +56,36 @@ void TFormReader::ReadForm(const ObjectEntry& entry, const std::string& classNam
   root_.BeginLoading();
   for (const PropertyEntry& p : entry.properties) root_.ReadProperty(p, *this);
   for (const ObjectEntry& child : entry.children) ReadChild(child);
-  const std::vector<TComponent*> loaded = root_.Components();
-  for (TComponent* c : loaded) c->EndLoading();
+  for (TComponent* c : loaded_) c->EndLoading();
   root_.EndLoading();
   root_.DescriptionLoaded();
 }
 
 void TFormReader::ReadChild(const ObjectEntry& entry) {
-  const TComponentClass* cls = FindComponentClass(entry.className);
-  if (cls == nullptr) throw DescriptionError(entry.line, "", "class " + entry.className + " not found");
   if (root_.FindComponent(entry.name) != nullptr)
     throw DescriptionError(entry.line, "", "a component named " + entry.name + " already exists");
-  TComponent* component = cls->create(root_);
+  if (const TComponentClass* cls = FindComponentClass(entry.className)) {
+    TComponent* component = cls->create(root_);
+    Bind(entry, component);
+    component->BeginLoading();
+    loaded_.push_back(component);
+    cls->load(*component, entry, *this);
+    return;
+  }
+  // Other components (a tone generator, say) are made and filled by the
+  // component layer from their published properties.
+  const component::ClassInfo* info = component::Classes().Find(entry.className);
+  if (info == nullptr || !info->create)
+    throw DescriptionError(entry.line, "", "class " + entry.className + " not found");
+  TComponent* component = info->create(&root_);
+  Bind(entry, component);
+  component::LoadComponent(*component, entry);
+}
+
+void TFormReader::Bind(const ObjectEntry& entry, TComponent* component) {
   component->SetName(entry.name);
   if (!root_.BindField(entry.name, component))
     throw DescriptionError(entry.line, "", "the field " + entry.name + " is not of class " + entry.className);
-  component->BeginLoading();
-  cls->load(*component, entry, *this);
 }
 
 int32_t TFormReader::Integer(const PropertyEntry& p) const {

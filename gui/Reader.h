@@ -2,7 +2,8 @@
 // Building a form from its stored description.
 //
 // The reader creates each child object by its class name (the registry
-// below), gives it its name, binds it to the form's published field of that
+// below, then the component layer's registry for non-visual components such
+// as a tone generator, which that layer loads), gives it its name, binds it to the form's published field of that
 // name, and applies its stored properties in stored order. Event properties
 // (OnClick = Button5Click) bind to the form's published methods by name; an
 // unknown method, class or property, or a value of the wrong kind, is a read
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "component/Description.h"
 #include "gui/Events.h"
@@ -73,6 +75,8 @@ class TFormReader {
   template <class Handler>
   Handler Method(const component::PropertyEntry& p) const;
   void ReadChild(const component::ObjectEntry& entry);
+  void Bind(const component::ObjectEntry& entry, TComponent* component);
 
   TForm& root_;
+  std::vector<TComponent*> loaded_;  // by this reader, to leave the loading state together
 };
