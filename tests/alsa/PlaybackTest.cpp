@@ -129,17 +129,17 @@ INSTANTIATE_TEST_SUITE_P(Formats, PlaybackTest,
                                          Format{"Stereo8At96k", alsa_test::kStereo96k, 8}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// How soon a stop is heard. The recording's length against the time between
-// the start and the stop calls measures the stop's delay less the start's
-// (which is small: the sink takes the first frames at once).
+// How soon a stop is heard: from the stop call to the arrival of the last
+// sound in the recording, an upper bound that includes parec's own latency
+// of a few milliseconds.
 TEST(StopTest, SilencesWellWithin50Milliseconds) {
   const Sink sink = alsa_test::kMono96k;
   PulseServer::Get().UseSink(sink);
   platform::alsa::AlsaMultimedia backend;
   const TestSound sound = alsa_test::MakeNoiseSound(sink.rate, sink.channels, 16, sink.rate / 5);
   Recorder recorder(sink);
+  const auto starting = Clock::now();
   backend.PlaySound(sound.Address(), nullptr, SND_MEMORY | SND_ASYNC | SND_LOOP);
-  const auto started = Clock::now();
   Sleep(500);
   const auto stopping = Clock::now();
   backend.PlaySound(nullptr, nullptr, 0);
@@ -147,12 +147,13 @@ TEST(StopTest, SilencesWellWithin50Milliseconds) {
   const std::vector<int16_t> rec = recorder.Finish();
   const size_t first = FirstSound(rec);
   ASSERT_LT(first, rec.size()) << "nothing was heard";
-  const double heard = double(alsa_test::EndOfSound(rec) - first) / sink.rate;
-  const double latency = heard - Seconds(stopping - started);
-  std::printf("[ stop ] stop call %.1f ms; sound heard %.1f ms after the stop call (fade included)\n",
-              stopCall * 1000, latency * 1000);
+  const double startDelay = Seconds(recorder.ArrivalOf(first) - starting);
+  const double stopDelay = Seconds(recorder.ArrivalOf(alsa_test::EndOfSound(rec) - 1) - stopping);
+  std::printf("[ stop ] stop call returned in %.1f ms; last sound (end of the fade) recorded %.1f ms after the "
+              "stop call; first sound %.1f ms after the start call\n",
+              stopCall * 1000, stopDelay * 1000, startDelay * 1000);
   EXPECT_LT(stopCall, 0.05);
-  EXPECT_LT(latency, 0.05);
+  EXPECT_LT(stopDelay, 0.05);
 }
 
 }  // namespace

@@ -74,6 +74,20 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::string& outputPath,
   return SpawnWith(argv, &actions, extraEnv);
 }
 
+pid_t SpawnPiped(const std::vector<std::string>& argv, int* outputFd, const std::string& errorPath) {
+  int pipeFds[2];
+  if (pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const pid_t pid = SpawnWith(argv, &actions);
+  close(pipeFds[1]);
+  *outputFd = pipeFds[0];
+  return pid;
+}
+
 int Terminate(pid_t pid) {
   kill(pid, SIGTERM);
   return Wait(pid);

@@ -26,6 +26,10 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::string& outputPath,
 // Waits for the process to end; returns its exit code.
 int Wait(pid_t pid);
 
+// Starts the program with its standard output going to a pipe whose reading
+// end is returned in `outputFd` (the caller closes it).
+pid_t SpawnPiped(const std::vector<std::string>& argv, int* outputFd, const std::string& errorPath);
+
 // Sends SIGTERM and waits for the process to end; returns its exit code.
 int Terminate(pid_t pid);
 

@@ -1,48 +1,65 @@
 #include "Recorder.h"
 
-#include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <unistd.h>
+
 #include <stdexcept>
-#include <thread>
 
 #include "Process.h"
 
 namespace alsa_test {
 
 Recorder::Recorder(const Sink& sink) {
-  static int count = 0;
   const std::string folder = PulseServer::Get().Folder();
-  path_ = folder + "/recording-" + std::to_string(++count) + ".raw";
-  pid_ = Spawn({"parec", "--raw", "--format=s16le", "--rate=" + std::to_string(sink.rate),
-                "--channels=" + std::to_string(sink.channels), "-d", std::string(sink.name) + ".monitor"},
-               path_, path_ + ".log");
+  pid_ = SpawnPiped({"parec", "--raw", "--format=s16le", "--rate=" + std::to_string(sink.rate),
+                     "--channels=" + std::to_string(sink.channels), "--latency-msec=5", "-d",
+                     std::string(sink.name) + ".monitor"},
+                    &fd_, folder + "/parec.log");
   // The monitor of a null sink delivers silence all the time: the first bytes
   // mean parec is connected and recording.
-  for (int i = 0; i < 500; ++i) {
-    std::error_code ignored;
-    if (std::filesystem::file_size(path_, ignored) > 0 && !ignored) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  reader_ = std::thread([this] { Read(); });
+  const auto deadline = Clock::now() + std::chrono::seconds(5);
+  while (!recording_ && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  if (!recording_) {
+    Stop();
+    throw std::runtime_error("parec recorded nothing within 5 s");
   }
-  throw std::runtime_error("parec recorded nothing within 5 s");
 }
 
-Recorder::~Recorder() {
+Recorder::~Recorder() { Stop(); }
+
+void Recorder::Read() {
+  uint8_t buffer[4096];
+  ssize_t n;
+  while ((n = read(fd_, buffer, sizeof buffer)) > 0) {
+    bytes_.insert(bytes_.end(), buffer, buffer + n);
+    pieces_.push_back({bytes_.size(), Clock::now()});
+    recording_ = true;
+  }
+}
+
+void Recorder::Stop() {
   if (pid_ > 0) Terminate(pid_);
+  pid_ = -1;
+  if (reader_.joinable()) reader_.join();
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
 }
 
 std::vector<int16_t> Recorder::Finish(int tailMs) {
   std::this_thread::sleep_for(std::chrono::milliseconds(tailMs));
-  Terminate(pid_);
-  pid_ = -1;
-  std::ifstream in(path_, std::ios::binary);
-  const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  std::vector<int16_t> samples(bytes.size() / 2);
+  Stop();
+  std::vector<int16_t> samples(bytes_.size() / 2);
   for (size_t i = 0; i < samples.size(); ++i) {
-    samples[i] = static_cast<int16_t>(uint8_t(bytes[2 * i]) | uint8_t(bytes[2 * i + 1]) << 8);
+    samples[i] = static_cast<int16_t>(bytes_[2 * i] | bytes_[2 * i + 1] << 8);
   }
   return samples;
+}
+
+Recorder::Clock::time_point Recorder::ArrivalOf(size_t index) const {
+  for (const Piece& piece : pieces_) {
+    if (piece.endByte > 2 * index + 1) return piece.arrived;
+  }
+  return pieces_.empty() ? Clock::time_point{} : pieces_.back().arrived;
 }
 
 }  // namespace alsa_test
