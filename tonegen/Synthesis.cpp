@@ -178,6 +178,14 @@ void MixPass(const PassSpec& pass, const SampleFormat& format, uint8_t* data, in
     offset += MixFrame(data + offset, format, oscillator.Contribution());
 }
 
+// The bytes of Duration milliseconds of samples, truncated: not always a
+// whole number of frames (16-bit at 44100 Hz, 15 ms gives 1323).
+int32_t SampleDataSize(const SampleFormat& format, int16_t duration) {
+  const int64_t bytesPerSample = format.is16Bit ? 2 : 1;
+  const int64_t size = bytesPerSample * duration * format.rate100 / 10;
+  return static_cast<int32_t>(format.stereo ? 2 * size : size);  // at most 12.6 MB
+}
+
 void Put16(uint8_t* out, uint16_t v) {
   out[0] = static_cast<uint8_t>(v);
   out[1] = static_cast<uint8_t>(v >> 8);
@@ -236,10 +244,7 @@ LongBool TToneGen::SynthesizeWave(LongBool WithEnvelope) {
   ScopedRandSeed seed;
   const SampleFormat format{FResolution == tg16Bit, static_cast<bool>(FStereo), FQuality == tgHiQ ? 960 : 441,
                             FResolution == tg16Bit ? 0.0 : 128.0};
-  const int64_t bytesPerSample = format.is16Bit ? 2 : 1;
-  int64_t dataSize = bytesPerSample * FDuration * format.rate100 / 10;
-  if (format.stereo) dataSize *= 2;
-  const auto DataSize = static_cast<int32_t>(dataSize);  // at most 12.6 MB
+  const int32_t DataSize = SampleDataSize(format, FDuration);
   TWaveHeader header;
   WriteWaveHeader(FStereo, format.is16Bit, FQuality == tgHiQ, DataSize, header);
 

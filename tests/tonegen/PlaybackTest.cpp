@@ -36,6 +36,10 @@ struct FlagsCase {
   bool idleAfter;
 };
 
+void PrintTo(const FlagsCase& c, std::ostream* os) {
+  *os << "loop " << c.loop << " async " << c.async;
+}
+
 class PlayFlagsTest : public PlaybackTest, public ::testing::WithParamInterface<FlagsCase> {};
 
 TEST_P(PlayFlagsTest, LoopAndAsyncChooseTheFlags) {

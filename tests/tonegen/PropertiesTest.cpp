@@ -68,6 +68,8 @@ struct ClampCase {
   const char* message;  // shown in the designing state, or nullptr
 };
 
+void PrintTo(const ClampCase& c, std::ostream* os) { *os << c.name; }
+
 const ClampCase kClampCases[] = {
     {"FrequencyBelow", &TToneGen::SetFrequency, &TToneGen::Frequency, 10, 20, "Value must be between 20 and 20000"},
     {"FrequencyAbove", &TToneGen::SetFrequency, &TToneGen::Frequency, 30000, 20000, "Value must be between 20 and 20000"},
@@ -126,6 +128,8 @@ struct FlagCase {
   std::function<void(TToneGen&)> write;
   bool wave, envelope, plain;  // the flags after the write, starting from all false
 };
+
+void PrintTo(const FlagCase& c, std::ostream* os) { *os << c.name; }
 
 // Every write raises its flag, also when the value equals the old one.
 const FlagCase kFlagCases[] = {

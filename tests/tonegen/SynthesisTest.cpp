@@ -151,6 +151,8 @@ struct EightBitCase {
   int frame44;             // the first frame of cycle 2
 };
 
+void PrintTo(const EightBitCase& c, std::ostream* os) { *os << c.name; }
+
 class EightBit1000HzTest : public ::testing::TestWithParam<EightBitCase> {};
 
 TEST_P(EightBit1000HzTest, FirstCycleAsWorkedOut) {
@@ -350,6 +352,7 @@ TEST(PartialTest, MultipliedFrequencyIsClampedLikeTheToneFrequency) {
       {20000, std::numeric_limits<float>::infinity(), 20000.0f, "Value must be between 20 and 20000"},
       {440, -3.0f, 20.0f, "Value must be between 20 and 20000"},
       {440, 2.5f, 1100.0f, nullptr},
+      {440, std::numeric_limits<float>::quiet_NaN(), 0.0f, nullptr},  // no frequency: silent
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.frequency << " x " << c.multiplier);
