@@ -24,7 +24,8 @@
 //               a float); stored in the shortest form that reads back exactly
 //   string      "UTF-8 text" with \" \\ \n \t \r \xHH escapes, on one line;
 //               raw control characters and malformed UTF-8 must be escaped
-//   identifier  tgSine, true, false, Button5Click, Form1.Button1
+//   identifier  tgSine, true, false, Button5Click, Form1.Button1 (but nan
+//               and inf read as floats)
 //   set         [fsBold, fsItalic] (identifiers, possibly empty)
 //   list        ("one" "two") of strings, possibly spanning lines
 //   binary      {hex digits}, possibly spanning lines, whitespace ignored

@@ -142,10 +142,15 @@ class Loader {
   }
 
  private:
-  // Newest first, so a component goes before the one that owns it.
+  // Newest first, so a component goes before the one that owns it. What it
+  // owns goes with it, including components its constructor made.
   void DiscardCreated() {
     for (auto it = created_.rbegin(); it != created_.rend(); ++it) {
-      std::erase(loaded_, *it);
+      std::erase_if(loaded_, [root = *it](const TComponent* c) {
+        for (; c != nullptr; c = c->Owner())
+          if (c == root) return true;
+        return false;
+      });
       delete *it;
     }
     created_.clear();

@@ -81,6 +81,12 @@ class TPanel : public TComponent {
   using TComponent::TComponent;
 };
 
+// A container whose constructor makes its own part, as a form makes its controls.
+class TFrame : public TComponent {
+ public:
+  explicit TFrame(TComponent* owner) : TComponent(owner) { (new TWidget(this))->SetName("Part"); }
+};
+
 const ClassInfo& WidgetClass() {
   static const ClassInfo info = MakeClassInfo<TWidget>(
       "TWidget", nullptr,
@@ -106,11 +112,17 @@ const ClassInfo& PanelClass() {
   return info;
 }
 
+const ClassInfo& FrameClass() {
+  static const ClassInfo info = MakeClassInfo<TFrame>("TFrame", nullptr, {});
+  return info;
+}
+
 class StreamingTest : public ::testing::Test {
  protected:
   StreamingTest() {
     classes.Register(WidgetClass());
     classes.Register(PanelClass());
+    classes.Register(FrameClass());
   }
   ClassRegistry classes;
 };
@@ -276,6 +288,22 @@ TEST_F(StreamingTest, ACutPayloadFailsAfterThePublishedValuesAndCreatedComponent
   }
   EXPECT_TRUE(panel.Components().empty());
   EXPECT_FALSE(panel.Loading());
+
+  // A created component whose constructor made the part being filled goes
+  // with that part.
+  const std::string framed =
+      "object P: TPanel\n"
+      "  object F: TFrame\n"
+      "    object Part: TWidget\n"
+      "      Size = 2\n"
+      "    end\n"
+      "    object Extra: TWidget\n"
+      "      Size = x\n"
+      "    end\n"
+      "  end\n"
+      "end\n";
+  EXPECT_THROW(LoadFromText(panel, framed, classes), DescriptionError);
+  EXPECT_TRUE(panel.Components().empty());
 
   // An existing component keeps what was applied and the error says so.
   TWidget w(nullptr);
