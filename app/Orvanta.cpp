@@ -1,6 +1,7 @@
 // The program block: the application object with its title, the three
 // windows from their stored descriptions, and the message loop. The program
-// reads no command line.
+// reads no command line. Sound goes through ALSA when the build has it;
+// otherwise the program stays silent.
 #include <cstdio>
 #include <exception>
 
@@ -9,9 +10,16 @@
 #include "app/Unit3.h"
 #include "gui/Application.h"
 #include "gui/Signals.h"
+#ifdef ORVANTA_HAVE_ALSA
+#include "platform/alsa/AlsaMultimedia.h"
+#endif
 
 int main() {
   try {
+#ifdef ORVANTA_HAVE_ALSA
+    // Before Form1 makes the generator, so that it saves the real volume.
+    platform::alsa::InstallAlsaMultimedia();
+#endif
     TApplication application;
     Application->Initialize();
     Application->SetTitle("Sonavell");
