@@ -177,11 +177,13 @@ TEST_F(FormFixture, ShowModalRunsANestedLoopUntilTheFormIsClosed) {
 TEST_F(FormFixture, TheWindowsCloseButtonEndsAModalShowingAndOnCloseCanRefuse) {
   TTestForm* dialog = Load();
   dialog->keepOpen = true;
-  QTimer::singleShot(0, [&] { dialog->Window()->close(); });  // refused: still shown
-  QTimer::singleShot(5, [&] {
-    EXPECT_TRUE(dialog->Visible());
-    dialog->keepOpen = false;
-    dialog->Window()->close();
+  QTimer::singleShot(0, [&] {
+    dialog->Window()->close();  // refused: still shown
+    QTimer::singleShot(0, [&] {
+      EXPECT_TRUE(dialog->Visible());
+      dialog->keepOpen = false;
+      dialog->Window()->close();
+    });
   });
   dialog->ShowModal();
   EXPECT_EQ(dialog->closes, 2);
