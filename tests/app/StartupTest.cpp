@@ -1,5 +1,7 @@
 // Start-up and the main window.
 #include <QApplication>
+#include <QIcon>
+#include <QSet>
 #include <QRadioButton>
 #include <QTest>
 #include <algorithm>
@@ -112,6 +114,19 @@ TEST_F(StartupTest, ThePictureIsDecodedAndDrawnFromTheTopLeftCorner) {
   EXPECT_EQ(shown.size(), QSize(297, 167));
   EXPECT_EQ(shown.pixelColor(0, 0), picture.pixelColor(0, 0));
   EXPECT_EQ(shown.pixelColor(296, 166), picture.pixelColor(296, 166));
+}
+
+TEST_F(StartupTest, TheWindowsCarryTheProgramsSixteenColourIcon) {
+  const QIcon& icon = Application->Icon();
+  ASSERT_FALSE(icon.isNull());
+  EXPECT_EQ(icon.availableSizes(), QList<QSize>{QSize(32, 32)});
+  EXPECT_EQ(Form1->Window()->windowIcon().cacheKey(), icon.cacheKey());
+  const QImage image = icon.pixmap(32, 32).toImage();
+  QSet<QRgb> colours;
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x)
+      if (qAlpha(image.pixel(x, y)) != 0) colours.insert(image.pixel(x, y));
+  EXPECT_LE(colours.size(), 16);
 }
 
 TEST_F(StartupTest, TheRadioGroupSetsTheWaveformAtOnce) {
