@@ -114,14 +114,15 @@ class Loader {
       declared.emplace_back(&p, &it->second);
     }
 
-    for (const auto& [p, property] : published) ForProperty(*p, [&] { property->set(component, p->value); });
-    for (const auto& [p, reader] : declared) {
-      ForProperty(*p, [&] {
-        if (reader->binary) {
-          TMemoryStream stream(std::get<Binary>(p->value));
-          reader->binary(stream);
+    for (const auto& item : published)
+      ForProperty(*item.first, [&] { item.second->set(component, item.first->value); });
+    for (const auto& item : declared) {
+      ForProperty(*item.first, [&] {
+        if (item.second->binary) {
+          TMemoryStream stream(std::get<Binary>(item.first->value));
+          item.second->binary(stream);
         } else {
-          reader->value(p->value);
+          item.second->value(item.first->value);
         }
       });
     }
