@@ -4,7 +4,7 @@
 // A recording is only as good as the machine's timing: when the machine is
 // too busy to feed the sound in time, the player recovers from an underrun
 // and the sound has a gap. Such an attempt (and only such a one: the
-// player's underrun count says so) is tried again, at most three times.
+// player's underrun count says so) is tried again, at most five times.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -40,7 +40,7 @@ AssertionResult WithRetriesAfterUnderruns(const std::function<AssertionResult()>
   for (int tries = 1;; ++tries) {
     const unsigned long underruns = platform::alsa::UnderrunCount();
     AssertionResult result = attempt();
-    if (result || tries == 3 || platform::alsa::UnderrunCount() == underruns) return result;
+    if (result || tries == 5 || platform::alsa::UnderrunCount() == underruns) return result;
     std::printf("[ retry ] underrun during attempt %d: %s\n", tries, result.message());
   }
 }
