@@ -19,4 +19,9 @@ void TToneGen::SetAMParameter(TTGAMLevel level, int16_t amplitude, float frequen
   FWaveStale = true;
 }
 
+void TToneGen::SetAMUseMultiplier(LongBool value) {
+  FAMUseMultiplier = value;
+  FWaveStale = true;
+}
+
 void TToneGen::DefineProperties(TFiler& filer) { TComponent::DefineProperties(filer); }

@@ -1,1 +1,195 @@
+// TToneGen: properties and their checks, the stale flags, construction and
+// destruction with the device volume they save and restore, and export.
 #include "tonegen/ToneGen.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/dialogs.h"
+#include "platform/winmm.h"
+#include "tonegen/ImageMemory.h"
+
+namespace {
+// Shared by every generator of the process.
+int32_t InstanceCount = 0;
+uint32_t SavedVolume = 0;
+
+ImageAllocator g_allocator{std::malloc, std::free};
+
+// The mode a newly created file gets: read and write for all, less umask.
+mode_t NewFileMode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+// Writes all the bytes, resuming after short writes; returns how many made it.
+size_t WriteAll(int fd, const uint8_t* data, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = write(fd, data + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return done;
+}
+
+// Replaces the file at path by the bytes, or fails leaving it as it was: the
+// bytes go to a temporary file in the same folder, which is flushed, closed,
+// checked for length and only then renamed over path.
+bool ReplaceFile(const std::string& path, const uint8_t* data, size_t size) {
+  if (path.empty()) return false;
+  std::string temporary = path + ".XXXXXX";
+  const int fd = mkstemp(temporary.data());
+  if (fd < 0) return false;
+  bool ok = fchmod(fd, NewFileMode()) == 0;
+  ok = ok && WriteAll(fd, data, size) == size;
+  ok = ok && fsync(fd) == 0;
+  ok = close(fd) == 0 && ok;
+  ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
+  if (!ok) unlink(temporary.c_str());
+  return ok;
+}
+}  // namespace
+
+int32_t ToneGenInstanceCount() { return InstanceCount; }
+uint32_t ToneGenSavedVolume() { return SavedVolume; }
+
+void SetImageAllocator(const ImageAllocator* allocator) {
+  g_allocator = allocator != nullptr ? *allocator : ImageAllocator{std::malloc, std::free};
+}
+
+uint8_t* AllocateImageMemory(size_t bytes) { return static_cast<uint8_t*>(g_allocator.allocate(bytes)); }
+void ReleaseImageMemory(uint8_t* block) { g_allocator.release(block); }
+
+TToneGen::TToneGen(TComponent* owner) : TComponent(owner) {
+  FWaveStale = FEnvelopeStale = FPlainStale = FPlaybackIdle = true;
+  DataBuffer = nullptr;
+  FDataBufferSize = 0;
+  FFrequency = 440;
+  FDuration = 100;
+  FWaveform = tgSine;
+  FAttack = 10;
+  FHold = 5;
+  FDecay = 20;
+  FSustain = 50;
+  FRelease = 30;
+  FAsync = true;
+  FLoop = false;
+  FResolution = tg16Bit;
+  FQuality = tgHiQ;
+  FLeftVolume = 100;
+  FRightVolume = 100;
+  FStereo = false;
+  FAMUseMultiplier = true;
+  FNoteOctave = 4;
+  FAMLevel = tgAMLevel1;
+  // Every partial silent, frequencies 0.5, 1.0 ... 4.0 (as ResetAM gives).
+  for (int i = 0; i < kPartialRows; ++i) {
+    FAMAmplitudes[i] = 0;
+    FAMWaveforms[i] = tgSine;
+    FAMFrequencies[i] = static_cast<float>(i + 1) / 2.0f;
+  }
+  FAMFrequency = FAMFrequencies[FAMLevel];
+  FAMWaveform = FAMWaveforms[FAMLevel];
+  FAMAmplitude = FAMAmplitudes[FAMLevel];
+  for (int32_t& octave : FAMOctaves) octave = FNoteOctave;
+  FDeviceId = 0;
+  // The first generator running in the program keeps the device volume to
+  // give it back at the end, and turns the device up to its own (full).
+  if (InstanceCount == 0 && !Designing()) {
+    SavedVolume = ReadDeviceVolume();
+    ApplyVolume();
+  }
+  ++InstanceCount;
+}
+
+TToneGen::~TToneGen() {
+  Stop();  // the sound player may still read the image
+  ReleaseImage();
+  --InstanceCount;
+  if (InstanceCount == 0 && !Designing()) waveOutSetVolume(FDeviceId, SavedVolume);
+}
+
+void TToneGen::ReleaseImage() {
+  if (DataBuffer == nullptr) return;
+  ReleaseImageMemory(DataBuffer);
+  DataBuffer = nullptr;
+  FDataBufferSize = 0;
+}
+
+int16_t TToneGen::CheckRange(int16_t low, int16_t high, int16_t value) {
+  if (low <= value && value <= high) return value;
+  if (Designing()) {
+    const std::string text = "Value must be between " + std::to_string(low) + " and " + std::to_string(high);
+    MessageBoxA(nullptr, text.c_str(), "Error", MB_ICONERROR | MB_OK);
+  }
+  return value < low ? low : high;
+}
+
+void TToneGen::SetFrequency(int16_t value) {
+  FWaveStale = true;
+  FFrequency = CheckRange(20, 20000, value);
+}
+
+void TToneGen::SetDuration(int16_t value) {
+  FWaveStale = true;
+  FDuration = CheckRange(10, 32767, value);
+}
+
+void TToneGen::SetWaveform(TTGWave value) {
+  FWaveStale = true;
+  FWaveform = value;
+}
+
+void TToneGen::SetResolution(TTGResolution value) {
+  FWaveStale = true;
+  FResolution = value;
+}
+
+void TToneGen::SetQuality(TTGQuality value) {
+  FWaveStale = true;
+  FQuality = value;
+}
+
+void TToneGen::SetStereo(LongBool value) {
+  FWaveStale = true;
+  FStereo = value;
+}
+
+void TToneGen::SetAttack(int16_t value) {
+  FEnvelopeStale = true;
+  FAttack = CheckPercent(value);
+}
+
+void TToneGen::SetHold(int16_t value) {
+  FEnvelopeStale = true;
+  FHold = CheckPercent(value);
+}
+
+void TToneGen::SetDecay(int16_t value) {
+  FEnvelopeStale = true;
+  FDecay = CheckPercent(value);
+}
+
+void TToneGen::SetSustain(int16_t value) {
+  FEnvelopeStale = true;
+  FSustain = CheckPercent(value);
+}
+
+void TToneGen::SetRelease(int16_t value) {
+  FEnvelopeStale = true;
+  FRelease = CheckPercent(value);
+}
+
+LongBool TToneGen::ExportFile(const std::string& fileName) {
+  if (DataBuffer == nullptr) return false;
+  return ReplaceFile(fileName, DataBuffer, static_cast<size_t>(FDataBufferSize));
+}

@@ -65,13 +65,23 @@ void WriteWaveHeader(LongBool Stereo, LongBool Is16Bit, LongBool HiQ, int32_t Da
 // Writes the header as 44 little-endian bytes.
 void EncodeWaveHeader(const TWaveHeader& header, uint8_t* out);
 
+// The process-wide pseudo-random generator: a 32-bit state advanced as
+// state * 134775813 + 1 (mod 2^32). Random(n), n >= 1, advances it and
+// returns the high word of state * n, a value in 0..n-1. SynthesizeWave
+// seeds it with 1 for its noise and gives the caller's state back.
+uint32_t RandSeed();
+void SetRandSeed(uint32_t seed);
+uint32_t Random(uint32_t n);
+
 // The frequency in whole Hz (20..20000) of a note name such as "A", "O5D#",
 // "<<C", "B-" or "N60", or 0 when the text is rejected. On success the octave
 // in effect after the text is handed back in octave. Never throws.
 int32_t NoteToFrequency(std::string_view text, int32_t& octave);
 
 // The image allocator. Tests replace it to make a build's allocation fail;
-// nullptr restores malloc/free.
+// nullptr restores malloc/free. An image is released through the allocator
+// in force at that moment, so a replacement's release must also take blocks
+// from malloc.
 struct ImageAllocator {
   void* (*allocate)(size_t bytes);
   void (*release)(void* block);
@@ -167,6 +177,7 @@ class TToneGen : public TComponent {
   uint32_t ReadDeviceVolume();
   void ApplyVolume();
   LongBool SynthesizeWave(LongBool WithEnvelope);
+  int16_t PartialFrequency(int row);  // Hz of a partial's pass, 0 when silent
   void ApplyEnvelope(uint8_t* data, int32_t size, LongBool stereo);
   void ReleaseImage();
   void ReadAMArray(TStream& stream);

@@ -1,0 +1,101 @@
+#pragma once
+// Command-line options as a table. Each entry names an option, says whether
+// it takes a value, and applies it to the command's context; the parser
+// accepts "--name VALUE", "--name=VALUE", "-x VALUE" and switches.
+#include <cstdio>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "tonegen/ToneGen.h"
+
+template <typename Context>
+struct Option {
+  std::string_view name;      // long name, without "--"
+  char shortName;             // 0 when there is none
+  std::string_view argument;  // the value's placeholder; empty for a switch
+  std::string_view help;
+  // Applies the option; returns an error message, empty on success.
+  std::string (*apply)(Context& context, std::string_view value);
+};
+
+// The text in single quotes, for messages.
+inline std::string Quoted(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  out += '\'';
+  out.append(text);
+  out += '\'';
+  return out;
+}
+
+// "--name" of an option.
+inline std::string LongName(std::string_view name) {
+  std::string out = "--";
+  out.append(name);
+  return out;
+}
+
+// Parses args (the words after the command) into context, stopping at the
+// first error, whose message it returns (empty when all went well).
+template <typename Context>
+std::string ParseOptions(std::span<const Option<Context>> table, std::span<char* const> args, Context& context) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string_view word = args[i];
+    std::string_view name;
+    std::optional<std::string_view> inlineValue;
+    const Option<Context>* option = nullptr;
+    if (word.starts_with("--") && word.size() > 2) {
+      name = word.substr(2);
+      if (const size_t eq = name.find('='); eq != std::string_view::npos) {
+        inlineValue = name.substr(eq + 1);
+        name = name.substr(0, eq);
+      }
+      for (const auto& o : table)
+        if (o.name == name) option = &o;
+    } else if (word.size() == 2 && word[0] == '-') {
+      for (const auto& o : table)
+        if (o.shortName != 0 && o.shortName == word[1]) option = &o;
+    } else {
+      return "unexpected argument " + Quoted(word);
+    }
+    if (option == nullptr) return "unknown option " + Quoted(word);
+    const std::string shown = LongName(option->name);
+    std::string_view value;
+    if (option->argument.empty()) {
+      if (inlineValue) return shown + " takes no value";
+    } else if (inlineValue) {
+      value = *inlineValue;
+    } else if (i + 1 < args.size()) {
+      value = args[++i];
+    } else {
+      return shown + " needs a value (" + std::string(option->argument) + ")";
+    }
+    if (std::string error = option->apply(context, value); !error.empty()) return shown + ": " + error;
+  }
+  return {};
+}
+
+// Writes one line per option: names, placeholder and help.
+template <typename Context>
+void PrintOptions(std::span<const Option<Context>> table, std::FILE* out) {
+  for (const auto& o : table) {
+    std::string names = o.shortName != 0 ? std::string{'-', o.shortName, ',', ' '} : std::string(4, ' ');
+    names += LongName(o.name);
+    if (!o.argument.empty()) names.append(" ").append(o.argument);
+    std::fprintf(out, "  %-30s %.*s\n", names.c_str(), static_cast<int>(o.help.size()), o.help.data());
+  }
+}
+
+// ---- Values ------------------------------------------------------------------
+
+// A whole decimal number within min..max, or nothing.
+std::optional<long long> ParseInteger(std::string_view text, long long min, long long max);
+// A whole number brought into the 16-bit range, so that a property's own
+// clamping sees which side it falls out on; nothing when it is not a number.
+std::optional<int16_t> ParseSaturatedInt16(std::string_view text);
+// A waveform name (sine, square, triangle, sawtooth, noise) or ordinal 0..255.
+std::optional<TTGWave> ParseWaveform(std::string_view text);
+// A decimal number as a 32-bit single ("inf" and "nan" included).
+std::optional<float> ParseSingle(std::string_view text);

@@ -1,0 +1,216 @@
+// tonegen render, run as a process: the file it writes is the component's
+// image for the same settings, and bad usage writes nothing.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tonegen/ToneGen.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class RenderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "tonegen-cli-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+    target = (dir / "out.wav").string();
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  // Runs tonegen with the arguments; stdout and stderr go to files.
+  Result Run(const std::vector<std::string>& args) {
+    const std::string outPath = (dir / "stdout").string(), errPath = (dir / "stderr").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<char*> argv{const_cast<char*>(TONEGEN_PATH)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    Result r;
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, TONEGEN_PATH, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return r;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = ReadText(outPath);
+    r.err = ReadText(errPath);
+    fs::remove(outPath);
+    fs::remove(errPath);
+    return r;
+  }
+
+  fs::path dir;
+  std::string target;
+};
+
+std::string ImageOf(const std::function<void(TToneGen&)>& configure) {
+  TToneGen g(nullptr);
+  configure(g);
+  if (!g.Prepare()) return {};
+  return {reinterpret_cast<const char*>(g.GetDataBuffer()), static_cast<size_t>(g.DataBufferSize())};
+}
+
+struct RenderCase {
+  const char* name;
+  std::vector<std::string> options;
+  std::function<void(TToneGen&)> configure;  // the same settings, in process
+};
+
+void PrintTo(const RenderCase& c, std::ostream* os) { *os << c.name; }
+
+const RenderCase kRenderCases[] = {
+    {"Defaults", {}, [](TToneGen&) {}},
+    {"ProgrammeSquare",
+     {"--frequency", "9918", "--duration", "3000", "--waveform", "square"},
+     [](TToneGen& g) {
+       g.SetFrequency(9918);
+       g.SetDuration(3000);
+       g.SetWaveform(tgSquare);
+     }},
+    {"EightBitLowRateStereoByOrdinal",
+     {"--waveform=3", "--bits", "8", "--rate", "44100", "--stereo", "--frequency=1000"},
+     [](TToneGen& g) {
+       g.SetWaveform(tgSawtooth);
+       g.SetResolution(tg8Bit);
+       g.SetQuality(tgLoQ);
+       g.SetStereo(true);
+       g.SetFrequency(1000);
+     }},
+    {"ClampedLikeTheComponent",
+     {"--frequency", "100000", "--duration", "-5"},
+     [](TToneGen& g) {
+       g.SetFrequency(20000);
+       g.SetDuration(10);
+     }},
+    {"PartialsUnchecked",
+     {"--partial", "0:30:sine:0.5", "--partial", "2:150:square:2", "--partial", "3:-40:7:1e30"},
+     [](TToneGen& g) {
+       g.SetAMParameter(tgAMLevel1, 30, 0.5f, tgSine);
+       g.SetAMParameter(tgAMLevel3, 150, 2.0f, tgSquare);
+       g.SetAMParameter(tgAMLevel4, -40, 1e30f, static_cast<TTGWave>(7));
+     }},
+    {"PartialInHz",
+     {"--hz", "--partial", "1:50:triangle:330.75", "--rate", "44100"},
+     [](TToneGen& g) {
+       g.SetAMUseMultiplier(false);
+       g.SetAMParameter(tgAMLevel2, 50, 330.75f, tgTriangle);
+       g.SetQuality(tgLoQ);
+     }},
+};
+
+class RenderCaseTest : public RenderTest, public ::testing::WithParamInterface<RenderCase> {};
+
+TEST_P(RenderCaseTest, WritesTheComponentsImage) {
+  std::vector<std::string> args{"render", "-o", target};
+  args.insert(args.end(), GetParam().options.begin(), GetParam().options.end());
+  const Result r = Run(args);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const std::string expected = ImageOf(GetParam().configure);
+  ASSERT_FALSE(expected.empty());
+  const std::string written = ReadText(target);
+  EXPECT_EQ(written.size(), expected.size());
+  EXPECT_TRUE(written == expected) << "the file differs from the in-process image";
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, RenderCaseTest, ::testing::ValuesIn(kRenderCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RenderTest, BadUsageSaysSoInOneLineAndTouchesNoFile) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"play"},
+      {"render"},
+      {"render", "-o"},
+      {"render", "-o", "OUT", "--colour", "red"},
+      {"render", "-o", "OUT", "stray"},
+      {"render", "-o", "OUT", "--frequency", "abc"},
+      {"render", "-o", "OUT", "--frequency", "440.5"},
+      {"render", "-o", "OUT", "--duration"},
+      {"render", "-o", "OUT", "--waveform", "pulse"},
+      {"render", "-o", "OUT", "--waveform", "256"},
+      {"render", "-o", "OUT", "--bits", "12"},
+      {"render", "-o", "OUT", "--rate", "48000"},
+      {"render", "-o", "OUT", "--stereo=yes"},
+      {"render", "-o", "OUT", "--partial", "8:10:sine:1"},
+      {"render", "-o", "OUT", "--partial", "0:40000:sine:1"},
+      {"render", "-o", "OUT", "--partial", "0:10:sine"},
+      {"render", "-o", "OUT", "--partial", "0:10:sine:1:2"},
+      {"render", "-o", "OUT", "--partial", "0:10:sine:fast"},
+      {"render", "-o", "OUT", "--partial", "0:10:wobble:1"},
+  };
+  const fs::path existing = dir / "existing.wav";
+  for (const bool exists : {false, true}) {
+    for (std::vector<std::string> args : cases) {
+      std::string shown;
+      for (std::string& a : args) {
+        if (a == "OUT") a = existing.string();
+        shown += a + " ";
+      }
+      SCOPED_TRACE(shown);
+      if (exists) std::ofstream(existing) << "keep me";
+      const Result r = Run(args);
+      EXPECT_EQ(r.status, 2);
+      EXPECT_EQ(r.out, "");
+      EXPECT_TRUE(r.err.starts_with("tonegen: ")) << r.err;
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+      EXPECT_EQ(fs::exists(existing), exists);
+      if (exists) {
+        EXPECT_EQ(ReadText(existing), "keep me");
+      }
+    }
+  }
+}
+
+TEST_F(RenderTest, UnwritableFileFailsWithStatusOne) {
+  const Result r = Run({"render", "-o", (dir / "missing" / "out.wav").string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.err.starts_with("tonegen: cannot write")) << r.err;
+}
+
+TEST_F(RenderTest, HelpAndVersionGoToStandardOutput) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--help"}, {"render", "--help"}, {"render", "-o", target, "-h"}}) {
+    const Result r = Run(args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("usage: tonegen render -o FILE"), std::string::npos);
+    EXPECT_NE(r.out.find("--partial ROW:AMP:WAVE:FREQ"), std::string::npos);
+    EXPECT_EQ(r.err, "");
+  }
+  EXPECT_FALSE(fs::exists(target));
+  const Result v = Run({"--version"});
+  EXPECT_EQ(v.status, 0);
+  EXPECT_TRUE(v.out.starts_with("tonegen ")) << v.out;
+}
+
+}  // namespace
