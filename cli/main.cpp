@@ -1,12 +1,21 @@
-// tonegen: builds and saves tones with the tone-generator component.
+// tonegen: builds, saves and plays tones with the tone-generator component.
 //
 //   tonegen render -o FILE [options]   writes the image as a .wav file
+//   tonegen play [options] [--loop]    plays it through the sound device
 //
 // render never touches the sound device or its volume: it leaves the silent
 // platform backend in place. Options go through the component's own setters,
 // so out-of-range values are clamped exactly as the component clamps them.
 // Exit status: 0 done, 1 the file could not be written, 2 bad usage (one
 // line on stderr, no file created or touched).
+//
+// play installs the ALSA sound player and mixer, so the component saves the
+// device volume and sets its own, plays (once and synchronously, or looping
+// until SIGINT or SIGTERM) and, as it is destroyed, stops the sound and puts
+// the saved volume back. The two signals are held back for the whole play,
+// so even one that arrives during a single play (which runs to its end)
+// leads to that orderly end, never to a device left at another volume.
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <span>
@@ -16,6 +25,9 @@
 
 #include "cli/Options.h"
 #include "tonegen/ToneGen.h"
+#ifdef ORVANTA_HAVE_ALSA
+#include "platform/alsa/AlsaMultimedia.h"
+#endif
 
 namespace {
 
@@ -25,6 +37,7 @@ constexpr int kExitUsage = 2;
 struct RenderContext {
   TToneGen& generator;
   std::string output;
+  bool loop = false;  // play only
 };
 
 std::string SetOutput(RenderContext& c, std::string_view value) {
@@ -100,6 +113,22 @@ std::string SetHz(RenderContext& c, std::string_view) {
   return {};
 }
 
+std::string SetLoop(RenderContext& c, std::string_view) {
+  c.loop = true;
+  return {};
+}
+
+// LEFT[:RIGHT] in percent; RIGHT defaults to LEFT. Clamped by the component.
+std::string SetVolume(RenderContext& c, std::string_view value) {
+  const size_t colon = value.find(':');
+  const auto left = ParseSaturatedInt16(value.substr(0, colon));
+  const auto right = colon == std::string_view::npos ? left : ParseSaturatedInt16(value.substr(colon + 1));
+  if (!left || !right) return Quoted(value) + " is not LEFT[:RIGHT] in percent";
+  c.generator.SetLeftVolume(*left);
+  c.generator.SetRightVolume(*right);
+  return {};
+}
+
 const Option<RenderContext> kRenderOptions[] = {
     {"output", 'o', "FILE", "the .wav file to write (required)", SetOutput},
     {"frequency", 0, "HZ", "frequency of the tone, 20..20000 (440)", SetFrequency},
@@ -112,9 +141,21 @@ const Option<RenderContext> kRenderOptions[] = {
     {"hz", 0, "", "partial frequencies are in Hz, not multipliers", SetHz},
 };
 
+// play takes the render options that shape the tone (all but the output) and
+// its own.
+std::vector<Option<RenderContext>> PlayOptions() {
+  std::vector<Option<RenderContext>> options;
+  for (const auto& option : kRenderOptions)
+    if (option.apply != SetOutput) options.push_back(option);
+  options.push_back({"loop", 0, "", "repeat until Ctrl-C or SIGTERM (else play once and wait)", SetLoop});
+  options.push_back({"volume", 0, "LEFT[:RIGHT]", "device volume in percent while playing (100)", SetVolume});
+  return options;
+}
+
 void PrintUsage(std::FILE* out) {
   std::fputs(
       "usage: tonegen render -o FILE [options]\n"
+      "       tonegen play [options]\n"
       "       tonegen --help | --version\n"
       "\n"
       "render builds the tone's WAV image and writes it to FILE: the header, the\n"
@@ -123,6 +164,15 @@ void PrintUsage(std::FILE* out) {
       "render options:\n",
       out);
   PrintOptions<RenderContext>(kRenderOptions, out);
+  std::fputs(
+      "\n"
+      "play plays the tone on ALSA's default device and sets the device volume while\n"
+      "it plays; at the end it puts back the volume it found. Nothing is reported\n"
+      "when the device cannot play (ORVANTA_SOUND_DEBUG=1 prints why).\n"
+      "\n"
+      "play options:\n",
+      out);
+  PrintOptions<RenderContext>(PlayOptions(), out);
 }
 
 int UsageError(const std::string& message) {
@@ -154,6 +204,39 @@ int Render(std::span<char* const> args) {
   return 0;
 }
 
+int Play(std::span<char* const> args) {
+  for (const char* word : args)
+    if (IsHelp(word)) {
+      PrintUsage(stdout);
+      return 0;
+    }
+#ifdef ORVANTA_HAVE_ALSA
+  // Held back from here on, in every thread (the player's inherits the mask).
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  platform::alsa::InstallAlsaMultimedia();  // before the component saves the volume
+  TToneGen generator(nullptr);
+  RenderContext context{generator, {}};
+  if (std::string error = ParseOptions<RenderContext>(PlayOptions(), args, context); !error.empty())
+    return UsageError(error);
+  generator.SetLoop(context.loop);
+  generator.SetAsync(false);
+  generator.Play();
+  if (context.loop) {
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+  }
+  return 0;  // the generator stops the sound and restores the volume
+#else
+  (void)args;
+  std::fputs("tonegen: built without sound (ORVANTA_WITH_ALSA=OFF)\n", stderr);
+  return kExitFailure;
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -169,5 +252,6 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "render") return Render(args.subspan(1));
+  if (command == "play") return Play(args.subspan(1));
   return UsageError("unknown command " + Quoted(command));
 }
