@@ -211,6 +211,14 @@ int Play(std::span<char* const> args) {
       return 0;
     }
 #ifdef ORVANTA_HAVE_ALSA
+  // Bad usage must not touch the device: check the options on a scratch
+  // generator while the silent backend is still in place.
+  {
+    TToneGen scratch(nullptr);
+    RenderContext check{scratch, {}};
+    if (std::string error = ParseOptions<RenderContext>(PlayOptions(), args, check); !error.empty())
+      return UsageError(error);
+  }
   // Held back from here on, in every thread (the player's inherits the mask).
   sigset_t stopSignals;
   sigemptyset(&stopSignals);
@@ -220,8 +228,7 @@ int Play(std::span<char* const> args) {
   platform::alsa::InstallAlsaMultimedia();  // before the component saves the volume
   TToneGen generator(nullptr);
   RenderContext context{generator, {}};
-  if (std::string error = ParseOptions<RenderContext>(PlayOptions(), args, context); !error.empty())
-    return UsageError(error);
+  ParseOptions<RenderContext>(PlayOptions(), args, context);
   generator.SetLoop(context.loop);
   generator.SetAsync(false);
   generator.Play();
