@@ -4,8 +4,8 @@
 // synchronous play returns when the sound has been heard to its end; an
 // asynchronous one returns at once, and a looping one repeats without a gap
 // until it is stopped. Stop returns within about 5 ms, after which the image
-// is no longer read; the sound itself falls silent within about 30 ms
-// (20 ms of queue plus a 5 ms fade).
+// is no longer read; the sound itself falls silent within about 35 ms
+// (30 ms of queue plus a 5 ms fade).
 //
 // Thread safety: every call may come from any thread; calls are serialised,
 // and a synchronous Play holds off the others until its sound has ended.

@@ -2,12 +2,15 @@
 
 #include <alsa/asoundlib.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 
 namespace platform::alsa {
 namespace {
+
+std::atomic<unsigned long> g_underruns{0};
 
 // ALSA prints through this handler; the program's contract is silence.
 void DiscardAlsaError(const char*, int, const char*, int, const char*, ...) {}
@@ -31,5 +34,9 @@ int Failed(const char* call, int err) {
   if (SoundDebugEnabled()) std::fprintf(stderr, "orvanta sound: %s: %s\n", call, snd_strerror(err));
   return err;
 }
+
+void CountUnderrun() { g_underruns.fetch_add(1, std::memory_order_relaxed); }
+
+unsigned long UnderrunCount() { return g_underruns.load(std::memory_order_relaxed); }
 
 }  // namespace platform::alsa

@@ -18,4 +18,9 @@ bool SoundDebugEnabled();
 // on; returns err so that callers can write `return Failed("...", err);`.
 int Failed(const char* call, int err);
 
+// Underruns the players of this process have recovered from: each is a gap
+// in the sound (the machine was too busy to feed it in time). Thread-safe.
+void CountUnderrun();
+unsigned long UnderrunCount();
+
 }  // namespace platform::alsa

@@ -14,11 +14,30 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 // The whole queue a stop has to wait through: short enough to silence a
-// sound well within 50 ms, long enough to ride out a busy scheduler.
-constexpr unsigned kBufferMicroseconds = 20000;
+// sound well within 50 ms, long enough to ride out a busy machine (a sound
+// server keeps most of it, so a 20 ms queue leaves the player about one
+// period of slack, and it underruns as soon as the machine is loaded).
+constexpr unsigned kBufferMicroseconds = 30000;
 constexpr milliseconds kPlayOutPoll{5};
 
 int ToMilliseconds(milliseconds wait) { return static_cast<int>(std::max<milliseconds::rep>(wait.count(), 0)); }
+
+// A stream that runs dry keeps running instead of stopping with an underrun
+// (a device plays silence meanwhile). Recovering from an underrun would
+// throw away what the sound server had queued, so a late write would lose
+// sound on top of the gap; this way it only leaves the gap.
+int KeepRunningWhenDry(snd_pcm_t* pcm) {
+  snd_pcm_sw_params_t* params = nullptr;
+  snd_pcm_sw_params_alloca(&params);
+  snd_pcm_uframes_t boundary = 0;
+  int err = snd_pcm_sw_params_current(pcm, params);
+  if (err >= 0) err = snd_pcm_sw_params_get_boundary(params, &boundary);
+  if (err >= 0) err = snd_pcm_sw_params_set_stop_threshold(pcm, params, boundary);
+  if (err >= 0) err = snd_pcm_sw_params_set_silence_threshold(pcm, params, 0);
+  if (err >= 0) err = snd_pcm_sw_params_set_silence_size(pcm, params, boundary);
+  if (err >= 0) err = snd_pcm_sw_params(pcm, params);
+  return err;
+}
 
 }  // namespace
 
@@ -35,12 +54,14 @@ std::unique_ptr<PcmStream> PcmStream::Open(const std::string& device, const Wave
                            /*soft_resample=*/1, kBufferMicroseconds);
   snd_pcm_uframes_t bufferFrames = 0, periodFrames = 0;
   if (err >= 0) err = snd_pcm_get_params(pcm, &bufferFrames, &periodFrames);
+  if (err >= 0) err = KeepRunningWhenDry(pcm);
   if (err < 0) {
     Failed("snd_pcm_set_params", err);
     snd_pcm_close(pcm);
     return nullptr;
   }
-  return std::unique_ptr<PcmStream>(new PcmStream(pcm, std::max<size_t>(periodFrames, 1), wave.frameBytes));
+  return std::unique_ptr<PcmStream>(
+      new PcmStream(pcm, wave.rate, bufferFrames, std::max<size_t>(periodFrames, 1), wave.frameBytes));
 }
 
 PcmStream::~PcmStream() {
@@ -50,6 +71,7 @@ PcmStream::~PcmStream() {
 
 bool PcmStream::Recover(const char* call, long err) {
   Failed(call, static_cast<int>(err));
+  if (err == -EPIPE) CountUnderrun();
   const int recovered = snd_pcm_recover(pcm_, static_cast<int>(err), /*silent=*/1);
   if (recovered < 0) Failed("snd_pcm_recover", recovered);
   return recovered >= 0;
@@ -82,13 +104,22 @@ void PcmStream::WriteAll(const uint8_t* data, size_t frames, milliseconds limit)
 }
 
 void PcmStream::PlayOut(milliseconds limit) {
-  const auto deadline = Clock::now() + limit;
+  const auto now = Clock::now();
+  const auto deadline = now + limit;
   if (snd_pcm_state(pcm_) == SND_PCM_STATE_PREPARED) {
     const int err = snd_pcm_start(pcm_);
     if (err < 0) Failed("snd_pcm_start", err);
   }
-  // Once the queue has run dry the stream reports an underrun: that, or a
-  // delay of nothing, means every frame has been played.
+  // What is queued takes at least its own length to play. A sound server's
+  // running estimate of the delay can reach 0 early on a busy machine, and
+  // closing then would cut the end off, so wait out at least a full buffer.
+  snd_pcm_sframes_t queued = 0;
+  if (snd_pcm_delay(pcm_, &queued) < 0) queued = 0;
+  const auto frames = std::max<snd_pcm_sframes_t>(queued, static_cast<snd_pcm_sframes_t>(bufferFrames_));
+  const auto played = std::min(deadline, now + std::chrono::microseconds(frames * 1000000LL / rate_));
+  std::this_thread::sleep_until(played);
+  // Then a delay of nothing, or an underrun (the queue ran dry), means every
+  // frame has been played.
   while (snd_pcm_state(pcm_) == SND_PCM_STATE_RUNNING && Clock::now() < deadline) {
     snd_pcm_sframes_t delay = 0;
     if (snd_pcm_delay(pcm_, &delay) < 0 || delay <= 0) return;

@@ -2,7 +2,9 @@
 // One open ALSA playback stream set up for a WAV image's format, written
 // without blocking: every wait is bounded, so a stalled or vanished sound
 // server can slow the player down but never hang it. Underruns are
-// recovered here and nowhere else. Used by one thread at a time.
+// recovered here and nowhere else: a device is set up to play silence
+// through them, but a sound server still reports them, and its recovery
+// loses what it had queued. Used by one thread at a time.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -17,8 +19,8 @@ namespace platform::alsa {
 
 class PcmStream {
  public:
-  // Opens `device` non-blocking with a buffer of about 20 ms, in periods of
-  // about 5 ms, so that a stop is heard quickly. Nothing on failure (the
+  // Opens `device` non-blocking with a buffer of about 30 ms, in four
+  // periods, so that a stop is heard quickly. Nothing on failure (the
   // reason goes to the sound debug line).
   static std::unique_ptr<PcmStream> Open(const std::string& device, const WaveImage& wave);
   ~PcmStream();  // drops whatever is still queued and closes the device
@@ -43,11 +45,13 @@ class PcmStream {
   size_t FrameBytes() const { return frameBytes_; }
 
  private:
-  PcmStream(snd_pcm_t* pcm, size_t periodFrames, size_t frameBytes)
-      : pcm_(pcm), periodFrames_(periodFrames), frameBytes_(frameBytes) {}
+  PcmStream(snd_pcm_t* pcm, uint32_t rate, size_t bufferFrames, size_t periodFrames, size_t frameBytes)
+      : pcm_(pcm), rate_(rate), bufferFrames_(bufferFrames), periodFrames_(periodFrames), frameBytes_(frameBytes) {}
   bool Recover(const char* call, long err);
 
   snd_pcm_t* pcm_;
+  uint32_t rate_;
+  size_t bufferFrames_;
   size_t periodFrames_;
   size_t frameBytes_;
 };

@@ -1,5 +1,8 @@
 #include "platform/alsa/Playback.h"
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <chrono>
 #include <vector>
 
@@ -20,6 +23,15 @@ constexpr milliseconds kStallLimit{2000};
 // Bounds for writing the fade and for the queue to play out.
 constexpr milliseconds kTailLimit{500};
 constexpr milliseconds kPlayOutLimit{1000};
+
+// A low real-time priority for the thread that feeds the sound, where the
+// system grants one (it usually does only to privileged processes): the
+// sound then keeps going on a busy machine. Otherwise it runs as it is.
+void TryRealTimePriority() {
+  sched_param param{};
+  param.sched_priority = 3;
+  pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
+}
 
 }  // namespace
 
@@ -69,6 +81,7 @@ void Playback::Feed() {
 }
 
 void Playback::Run() {
+  TryRealTimePriority();
   Feed();
   // What follows the sound: the fade when stopped, then a period of silence
   // so that a device that runs on past the end repeats nothing.

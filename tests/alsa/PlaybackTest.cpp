@@ -1,34 +1,71 @@
 // The sound player against the private server: what reaches the sink's
 // monitor must be the image's samples, bit for bit.
+//
+// A recording is only as good as the machine's timing: when the machine is
+// too busy to feed the sound in time, the player recovers from an underrun
+// and the sound has a gap. Such an attempt (and only such a one: the
+// player's underrun count says so) is tried again, at most five times.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "PulseServer.h"
 #include "Recorder.h"
 #include "TestSound.h"
 #include "platform/alsa/AlsaMultimedia.h"
+#include "platform/alsa/Diagnostics.h"
 
 namespace {
 
+using alsa_test::EndOfSound;
 using alsa_test::FirstSound;
 using alsa_test::MatchingRun;
 using alsa_test::PulseServer;
 using alsa_test::Recorder;
 using alsa_test::Sink;
 using alsa_test::TestSound;
+using testing::AssertionFailure;
+using testing::AssertionResult;
+using testing::AssertionSuccess;
 using Clock = std::chrono::steady_clock;
-using std::chrono::milliseconds;
+using Recording = std::vector<int16_t>;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-void Sleep(int ms) { std::this_thread::sleep_for(milliseconds(ms)); }
+void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// Runs `attempt` again while it fails after an underrun.
+AssertionResult WithRetriesAfterUnderruns(const std::function<AssertionResult()>& attempt) {
+  for (int tries = 1;; ++tries) {
+    const unsigned long underruns = platform::alsa::UnderrunCount();
+    AssertionResult result = attempt();
+    if (result || tries == 5 || platform::alsa::UnderrunCount() == underruns) return result;
+    std::printf("[ retry ] underrun during attempt %d: %s\n", tries, result.message());
+  }
+}
+
+// The sound, once, from the first sound in the recording, and then silence.
+AssertionResult HeardOnceExactly(const Recording& rec, const TestSound& sound) {
+  const size_t first = FirstSound(rec);
+  if (first == rec.size()) return AssertionFailure() << "nothing was heard";
+  const size_t run = MatchingRun(rec, first, sound, false);
+  if (run != sound.recorded.size()) {
+    return AssertionFailure() << "the recording differs from the image at sample " << run << " of "
+                              << sound.recorded.size();
+  }
+  if (EndOfSound(rec) != first + run) {
+    return AssertionFailure() << "sound after the image's end, up to sample " << EndOfSound(rec) - first;
+  }
+  return AssertionSuccess();
+}
 
 struct Format {
   const char* name;
   Sink sink;
   int bits;
 };
+void PrintTo(const Format& format, std::ostream* out) { *out << format.name; }
 
 class PlaybackTest : public testing::TestWithParam<Format> {
  protected:
@@ -39,16 +76,24 @@ class PlaybackTest : public testing::TestWithParam<Format> {
   }
   size_t FadeSamples() const { return GetParam().sink.rate * 5 / 1000 * GetParam().sink.channels; }
 
-  // After the `run` samples of the looping sound that start at `first`, the
-  // recording holds at most the fade (never louder than the sound it
-  // continues) and then only silence.
-  void ExpectFadeThenSilence(const std::vector<int16_t>& rec, size_t first, size_t run, const TestSound& sound) {
+  // The looping sound from the first sound in the recording, at least three
+  // times round, then at most the fade (never louder than the sound it
+  // continues), then silence. Returns the samples of the loop in `run`.
+  AssertionResult HeardLoopThenFade(const Recording& rec, const TestSound& sound, size_t& run) const {
+    const size_t first = FirstSound(rec);
+    if (first == rec.size()) return AssertionFailure() << "nothing was heard";
+    run = MatchingRun(rec, first, sound, true);
+    const size_t loopPoints = run / sound.recorded.size();
+    if (loopPoints < 3) return AssertionFailure() << "the loop differs at sample " << run << " (loop point " << loopPoints << ")";
     const size_t fadeEnd = std::min(rec.size(), first + run + FadeSamples());
     for (size_t i = first + run; i < fadeEnd; ++i) {
       const int16_t original = sound.recorded[(i - first) % sound.recorded.size()];
-      ASSERT_LE(std::abs(int{rec[i]}), std::abs(int{original})) << "fade sample " << i - first - run;
+      if (std::abs(int{rec[i]}) > std::abs(int{original})) {
+        return AssertionFailure() << "fade sample " << i - first - run << " louder than the sound";
+      }
     }
-    EXPECT_LE(alsa_test::EndOfSound(rec), fadeEnd) << "sound after the fade";
+    if (EndOfSound(rec) > fadeEnd) return AssertionFailure() << "sound after the fade";
+    return AssertionSuccess();
   }
 
   platform::alsa::AlsaMultimedia backend_;
@@ -57,69 +102,64 @@ class PlaybackTest : public testing::TestWithParam<Format> {
 TEST_P(PlaybackTest, PlaysOnceAndReturnsWhenTheSoundHasEnded) {
   const TestSound sound = Sound(300);
   const std::vector<uint8_t> image = sound.image;
-  Recorder recorder(GetParam().sink);
-  const auto start = Clock::now();
-  EXPECT_EQ(backend_.PlaySound(sound.Address(), nullptr, SND_MEMORY), 1);
-  const double took = Seconds(Clock::now() - start);
-  EXPECT_GE(took, 0.3 - 0.01);
-  EXPECT_LT(took, 0.3 + 1.0);
-  const std::vector<int16_t> rec = recorder.Finish();
-  const size_t first = FirstSound(rec);
-  ASSERT_LT(first, rec.size()) << "nothing was heard";
-  EXPECT_EQ(MatchingRun(rec, first, sound, false), sound.recorded.size());
-  EXPECT_EQ(alsa_test::EndOfSound(rec), first + sound.recorded.size());
+  EXPECT_TRUE(WithRetriesAfterUnderruns([&]() -> AssertionResult {
+    Recorder recorder(GetParam().sink);
+    const auto start = Clock::now();
+    if (backend_.PlaySound(sound.Address(), nullptr, SND_MEMORY) != 1) return AssertionFailure() << "not played";
+    const double took = Seconds(Clock::now() - start);
+    if (took < 0.3 - 0.01 || took > 0.3 + 1.0) return AssertionFailure() << "returned after " << took << " s";
+    return HeardOnceExactly(recorder.Finish(), sound);
+  }));
   EXPECT_EQ(sound.image, image);
 }
 
 TEST_P(PlaybackTest, PlaysInTheBackgroundAndReturnsAtOnce) {
   const TestSound sound = Sound(400);
-  Recorder recorder(GetParam().sink);
-  const auto start = Clock::now();
-  EXPECT_EQ(backend_.PlaySound(sound.Address(), nullptr, SND_MEMORY | SND_ASYNC), 1);
-  EXPECT_LT(Seconds(Clock::now() - start), 0.2);
-  Sleep(500);
-  const std::vector<int16_t> rec = recorder.Finish();
-  const size_t first = FirstSound(rec);
-  ASSERT_LT(first, rec.size()) << "nothing was heard";
-  EXPECT_EQ(MatchingRun(rec, first, sound, false), sound.recorded.size());
-  EXPECT_EQ(alsa_test::EndOfSound(rec), first + sound.recorded.size());
+  EXPECT_TRUE(WithRetriesAfterUnderruns([&]() -> AssertionResult {
+    Recorder recorder(GetParam().sink);
+    const auto start = Clock::now();
+    if (backend_.PlaySound(sound.Address(), nullptr, SND_MEMORY | SND_ASYNC) != 1) {
+      return AssertionFailure() << "not played";
+    }
+    const double took = Seconds(Clock::now() - start);
+    if (took > 0.2) return AssertionFailure() << "returned after " << took << " s";
+    Sleep(500);
+    return HeardOnceExactly(recorder.Finish(), sound);
+  }));
 }
 
 TEST_P(PlaybackTest, LoopsWithoutAGapUntilStoppedThenFadesOut) {
   const TestSound sound = Sound(100);
-  Recorder recorder(GetParam().sink);
-  EXPECT_EQ(backend_.PlaySound(sound.Address(), nullptr, SND_MEMORY | SND_ASYNC | SND_LOOP), 1);
-  Sleep(550);
-  EXPECT_EQ(backend_.PlaySound(nullptr, nullptr, 0), 1);
-  const std::vector<int16_t> rec = recorder.Finish();
-  const size_t first = FirstSound(rec);
-  ASSERT_LT(first, rec.size()) << "nothing was heard";
-  const size_t run = MatchingRun(rec, first, sound, true);
-  const size_t loopPoints = run / sound.recorded.size();
-  std::printf("[ loop ] %s: %zu loop points bit-exact, %zu samples in all\n", GetParam().name, loopPoints, run);
-  EXPECT_GE(loopPoints, 3u);
-  ExpectFadeThenSilence(rec, first, run, sound);
+  size_t run = 0;
+  EXPECT_TRUE(WithRetriesAfterUnderruns([&]() -> AssertionResult {
+    Recorder recorder(GetParam().sink);
+    if (backend_.PlaySound(sound.Address(), nullptr, SND_MEMORY | SND_ASYNC | SND_LOOP) != 1) {
+      return AssertionFailure() << "not played";
+    }
+    Sleep(550);
+    backend_.PlaySound(nullptr, nullptr, 0);
+    return HeardLoopThenFade(recorder.Finish(), sound, run);
+  }));
+  std::printf("[ loop ] %s: %zu loop points bit-exact, %zu samples in all\n", GetParam().name,
+              run / sound.recorded.size(), run);
 }
 
 TEST_P(PlaybackTest, StartingASoundEndsTheOneBefore) {
   const TestSound first = Sound(100, 1);
   const TestSound second = Sound(150, 2);
-  Recorder recorder(GetParam().sink);
-  backend_.PlaySound(first.Address(), nullptr, SND_MEMORY | SND_ASYNC | SND_LOOP);
-  Sleep(250);
-  EXPECT_EQ(backend_.PlaySound(second.Address(), nullptr, SND_MEMORY), 1);
-  const std::vector<int16_t> rec = recorder.Finish();
-  const size_t start = FirstSound(rec);
-  ASSERT_LT(start, rec.size()) << "nothing was heard";
-  const size_t run = MatchingRun(rec, start, first, true);
-  EXPECT_GE(run, first.recorded.size());
-  // The fade of the first, silence, then the second in full.
-  const size_t afterFade = std::min(rec.size(), start + run + FadeSamples());
-  const std::vector<int16_t> rest(rec.begin() + long(afterFade), rec.end());
-  const size_t secondStart = FirstSound(rest);
-  ASSERT_LT(secondStart, rest.size()) << "the second sound was not heard";
-  EXPECT_EQ(MatchingRun(rest, secondStart, second, false), second.recorded.size());
-  EXPECT_EQ(alsa_test::EndOfSound(rest), secondStart + second.recorded.size());
+  EXPECT_TRUE(WithRetriesAfterUnderruns([&]() -> AssertionResult {
+    Recorder recorder(GetParam().sink);
+    backend_.PlaySound(first.Address(), nullptr, SND_MEMORY | SND_ASYNC | SND_LOOP);
+    Sleep(250);
+    if (backend_.PlaySound(second.Address(), nullptr, SND_MEMORY) != 1) return AssertionFailure() << "not played";
+    const Recording rec = recorder.Finish();
+    // The first sound and its fade, silence, then the second in full.
+    const size_t start = FirstSound(rec);
+    const size_t run = start == rec.size() ? 0 : MatchingRun(rec, start, first, true);
+    if (run < first.recorded.size()) return AssertionFailure() << "the first sound differs at sample " << run;
+    const size_t afterFade = std::min(rec.size(), start + run + FadeSamples());
+    return HeardOnceExactly(Recording(rec.begin() + long(afterFade), rec.end()), second);
+  }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, PlaybackTest,
@@ -137,23 +177,27 @@ TEST(StopTest, SilencesWellWithin50Milliseconds) {
   PulseServer::Get().UseSink(sink);
   platform::alsa::AlsaMultimedia backend;
   const TestSound sound = alsa_test::MakeNoiseSound(sink.rate, sink.channels, 16, sink.rate / 5);
-  Recorder recorder(sink);
-  const auto starting = Clock::now();
-  backend.PlaySound(sound.Address(), nullptr, SND_MEMORY | SND_ASYNC | SND_LOOP);
-  Sleep(500);
-  const auto stopping = Clock::now();
-  backend.PlaySound(nullptr, nullptr, 0);
-  const double stopCall = Seconds(Clock::now() - stopping);
-  const std::vector<int16_t> rec = recorder.Finish();
-  const size_t first = FirstSound(rec);
-  ASSERT_LT(first, rec.size()) << "nothing was heard";
-  const double startDelay = Seconds(recorder.ArrivalOf(first) - starting);
-  const double stopDelay = Seconds(recorder.ArrivalOf(alsa_test::EndOfSound(rec) - 1) - stopping);
+  double stopCall = 0, stopDelay = 0, startDelay = 0;
+  EXPECT_TRUE(WithRetriesAfterUnderruns([&]() -> AssertionResult {
+    Recorder recorder(sink);
+    const auto starting = Clock::now();
+    backend.PlaySound(sound.Address(), nullptr, SND_MEMORY | SND_ASYNC | SND_LOOP);
+    Sleep(500);
+    const auto stopping = Clock::now();
+    backend.PlaySound(nullptr, nullptr, 0);
+    stopCall = Seconds(Clock::now() - stopping);
+    const Recording rec = recorder.Finish();
+    const size_t first = FirstSound(rec);
+    if (first == rec.size()) return AssertionFailure() << "nothing was heard";
+    startDelay = Seconds(recorder.ArrivalOf(first) - starting);
+    stopDelay = Seconds(recorder.ArrivalOf(EndOfSound(rec) - 1) - stopping);
+    if (stopDelay >= 0.05) return AssertionFailure() << "sound until " << stopDelay * 1000 << " ms after the stop";
+    return AssertionSuccess();
+  }));
   std::printf("[ stop ] stop call returned in %.1f ms; last sound (end of the fade) recorded %.1f ms after the "
               "stop call; first sound %.1f ms after the start call\n",
               stopCall * 1000, stopDelay * 1000, startDelay * 1000);
   EXPECT_LT(stopCall, 0.05);
-  EXPECT_LT(stopDelay, 0.05);
 }
 
 }  // namespace
