@@ -35,6 +35,17 @@ using Recording = std::vector<int16_t>;
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+// Stops the sound when an attempt ends, whichever way, as the owner of an
+// image does before freeing it.
+class StopAtEnd {
+ public:
+  explicit StopAtEnd(platform::MultimediaBackend& backend) : backend_(backend) {}
+  ~StopAtEnd() { backend_.PlaySound(nullptr, nullptr, 0); }
+
+ private:
+  platform::MultimediaBackend& backend_;
+};
+
 // Runs `attempt` again while it fails after an underrun.
 AssertionResult WithRetriesAfterUnderruns(const std::function<AssertionResult()>& attempt) {
   for (int tries = 1;; ++tries) {
@@ -103,6 +114,7 @@ TEST_P(PlaybackTest, PlaysOnceAndReturnsWhenTheSoundHasEnded) {
   const TestSound sound = Sound(300);
   const std::vector<uint8_t> image = sound.image;
   EXPECT_TRUE(WithRetriesAfterUnderruns([&]() -> AssertionResult {
+    StopAtEnd stop(backend_);
     Recorder recorder(GetParam().sink);
     const auto start = Clock::now();
     if (backend_.PlaySound(sound.Address(), nullptr, SND_MEMORY) != 1) return AssertionFailure() << "not played";
@@ -114,17 +126,22 @@ TEST_P(PlaybackTest, PlaysOnceAndReturnsWhenTheSoundHasEnded) {
 }
 
 TEST_P(PlaybackTest, PlaysInTheBackgroundAndReturnsAtOnce) {
-  const TestSound sound = Sound(400);
+  const TestSound sound = Sound(500);
   EXPECT_TRUE(WithRetriesAfterUnderruns([&]() -> AssertionResult {
+    StopAtEnd stop(backend_);
     Recorder recorder(GetParam().sink);
-    const auto start = Clock::now();
     if (backend_.PlaySound(sound.Address(), nullptr, SND_MEMORY | SND_ASYNC) != 1) {
       return AssertionFailure() << "not played";
     }
-    const double took = Seconds(Clock::now() - start);
-    if (took > 0.2) return AssertionFailure() << "returned after " << took << " s";
-    Sleep(500);
-    return HeardOnceExactly(recorder.Finish(), sound);
+    const auto returned = Clock::now();
+    Sleep(600);
+    const Recording rec = recorder.Finish();
+    if (AssertionResult heard = HeardOnceExactly(rec, sound); !heard) return heard;
+    // Returned while most of the sound was still to come (the time to open
+    // the device the first time in a process does not count against it).
+    const double early = Seconds(recorder.ArrivalOf(EndOfSound(rec) - 1) - returned);
+    if (early < 0.3) return AssertionFailure() << "returned only " << early << " s before the sound ended";
+    return AssertionSuccess();
   }));
 }
 
@@ -132,6 +149,7 @@ TEST_P(PlaybackTest, LoopsWithoutAGapUntilStoppedThenFadesOut) {
   const TestSound sound = Sound(100);
   size_t run = 0;
   EXPECT_TRUE(WithRetriesAfterUnderruns([&]() -> AssertionResult {
+    StopAtEnd stop(backend_);
     Recorder recorder(GetParam().sink);
     if (backend_.PlaySound(sound.Address(), nullptr, SND_MEMORY | SND_ASYNC | SND_LOOP) != 1) {
       return AssertionFailure() << "not played";
@@ -148,6 +166,7 @@ TEST_P(PlaybackTest, StartingASoundEndsTheOneBefore) {
   const TestSound first = Sound(100, 1);
   const TestSound second = Sound(150, 2);
   EXPECT_TRUE(WithRetriesAfterUnderruns([&]() -> AssertionResult {
+    StopAtEnd stop(backend_);
     Recorder recorder(GetParam().sink);
     backend_.PlaySound(first.Address(), nullptr, SND_MEMORY | SND_ASYNC | SND_LOOP);
     Sleep(250);
@@ -179,6 +198,7 @@ TEST(StopTest, SilencesWellWithin50Milliseconds) {
   const TestSound sound = alsa_test::MakeNoiseSound(sink.rate, sink.channels, 16, sink.rate / 5);
   double stopCall = 0, stopDelay = 0, startDelay = 0;
   EXPECT_TRUE(WithRetriesAfterUnderruns([&]() -> AssertionResult {
+    StopAtEnd stop(backend);
     Recorder recorder(sink);
     const auto starting = Clock::now();
     backend.PlaySound(sound.Address(), nullptr, SND_MEMORY | SND_ASYNC | SND_LOOP);
