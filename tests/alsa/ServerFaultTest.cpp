@@ -99,6 +99,18 @@ TEST(ServerFaultTest, ServerKilledInALoopingStepAndStartedAgainTheNextPlaySounds
   EXPECT_EQ(server.SinkVolume(kSink), "front-left=65536 front-right=65536");
 }
 
+TEST(ServerFaultTest, NoServerAtStartUpAndOneAtTheEndLeavesTheDeviceUnmuted) {
+  PulseServer::Get();
+  PulseServer::Kill();
+  platform::alsa::AlsaMultimedia backend;
+  platform::ScopedMultimediaBackend installed(backend);
+  auto g = std::make_unique<TToneGen>(nullptr);  // finds no volume to save
+  PulseServer& server = PulseServer::Get();
+  server.UseSink(kSink);
+  g.reset();
+  EXPECT_EQ(server.SinkVolume(kSink), "front-left=65536 front-right=65536") << "the unknown volume was written back";
+}
+
 TEST(ServerFaultTest, WithoutAMixerTheToneStillPlaysAndNothingHangs) {
   PulseServer& server = PulseServer::Get();
   server.UseSink(kSink);
