@@ -1,6 +1,7 @@
 // Any text either reads as a stored description or gives a DescriptionError.
 // What reads must store again in a form that reads back the same, and
-// loading it into a generator must fail cleanly or succeed.
+// loading it into a generator must fail cleanly or succeed; and whatever the
+// generator then holds must store, load into a fresh one and store the same.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -28,6 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LoadComponent(generator, entry);
   } catch (const DescriptionError&) {
   }
-  StoreToText(generator);
+  const std::string again = StoreToText(generator);
+  TToneGen copy(nullptr);
+  LoadFromText(copy, again);
+  if (StoreToText(copy) != again) std::abort();
   return 0;
 }

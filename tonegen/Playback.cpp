@@ -35,11 +35,11 @@ void TToneGen::StartPlayback() {
   if (DataBuffer != nullptr) PlaySoundA(reinterpret_cast<LPCSTR>(DataBuffer), nullptr, flags);
 }
 
-uint32_t TToneGen::ReadDeviceVolume() {
+uint32_t TToneGen::ReadDeviceVolume(bool& read) {
   DWORD volume = 0;
   WAVEOUTCAPSA caps{};
   const MMRESULT capsResult = waveOutGetDevCapsA(FDeviceId, &caps, sizeof caps);
-  waveOutGetVolume(FDeviceId, &volume);
+  read = waveOutGetVolume(FDeviceId, &volume) == MMSYSERR_NOERROR;
   // A device with one volume for both channels fills only the low word:
   // repeat it in the high word. Without capabilities the word is kept as read.
   if (capsResult == MMSYSERR_NOERROR && (caps.dwSupport & WAVECAPS_LRVOLUME) == 0) volume += volume << 16;

@@ -19,6 +19,10 @@ namespace {
 // Shared by every generator of the process.
 int32_t InstanceCount = 0;
 uint32_t SavedVolume = 0;
+// Whether the device answered when SavedVolume was read. When it did not
+// (no mixer, no sound server at start-up), the 0 in SavedVolume is no volume
+// of the user's, and writing it back at the end would mute the device.
+bool SavedVolumeRead = false;
 
 ImageAllocator g_allocator{std::malloc, std::free};
 
@@ -105,7 +109,7 @@ TToneGen::TToneGen(TComponent* owner) : TComponent(owner) {
   // The first generator running in the program keeps the device volume to
   // give it back at the end, and turns the device up to its own (full).
   if (InstanceCount == 0 && !Designing()) {
-    SavedVolume = ReadDeviceVolume();
+    SavedVolume = ReadDeviceVolume(SavedVolumeRead);
     ApplyVolume();
   }
   ++InstanceCount;
@@ -115,7 +119,7 @@ TToneGen::~TToneGen() {
   Stop();  // the sound player may still read the image
   ReleaseImage();
   --InstanceCount;
-  if (InstanceCount == 0 && !Designing()) waveOutSetVolume(FDeviceId, SavedVolume);
+  if (InstanceCount == 0 && !Designing() && SavedVolumeRead) waveOutSetVolume(FDeviceId, SavedVolume);
 }
 
 void TToneGen::ReleaseImage() {

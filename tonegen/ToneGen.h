@@ -174,7 +174,7 @@ class TToneGen : public TComponent {
   int16_t CheckRange(int16_t low, int16_t high, int16_t value);
   int16_t CheckPercent(int16_t value) { return CheckRange(0, 100, value); }
   void StartPlayback();
-  uint32_t ReadDeviceVolume();
+  uint32_t ReadDeviceVolume(bool& read);  // read: the device answered the query
   void ApplyVolume();
   LongBool SynthesizeWave(LongBool WithEnvelope);
   int16_t PartialFrequency(int row);  // Hz of a partial's pass, 0 when silent

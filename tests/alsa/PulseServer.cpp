@@ -1,15 +1,18 @@
 #include "PulseServer.h"
 
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <regex>
 #include <stdexcept>
+#include <thread>
 
 #include "Process.h"
 
@@ -87,6 +90,25 @@ PulseServer& PulseServer::Get() {
     g_server.reset(new PulseServer(g_folder));
   }
   return *g_server;
+}
+
+void PulseServer::Kill() {
+  if (g_server == nullptr) return;
+  std::ifstream pidFile(g_folder + "/pid");
+  pid_t pid = 0;
+  if (!(pidFile >> pid) || pid <= 0) throw std::runtime_error("the server's pid is unknown");
+  kill(pid, SIGKILL);
+  // Gone once /proc has no such process, or only its zombie (the server is
+  // not our child, so its parent reaps it).
+  for (int i = 0; i < 200; ++i) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string pidText, name, state;
+    if (!(stat >> pidText >> name >> state) || state == "Z") break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  std::filesystem::remove(g_folder + "/pa.sock");
+  std::filesystem::remove(g_folder + "/pid");
+  g_server.reset();
 }
 
 void PulseServer::UseSink(const Sink& sink) {

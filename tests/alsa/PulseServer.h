@@ -31,6 +31,10 @@ class PulseServer {
  public:
   // The running server, started on first use (fails the test if it cannot).
   static PulseServer& Get();
+  // Kills the server outright (SIGKILL), as a crash would, and returns once
+  // it is gone; the next Get() starts a new one in the same folder, with the
+  // same sinks. References to the old one must not be used afterwards.
+  static void Kill();
 
   // Makes `sink` the default one, where ALSA's "default" PCM and mixer go,
   // and puts its volume back to 100 %.

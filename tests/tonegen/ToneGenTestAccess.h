@@ -10,7 +10,10 @@ struct ToneGenTestAccess {
   static void ApplyEnvelope(TToneGen& g, uint8_t* data, int32_t size, LongBool stereo) {
     g.ApplyEnvelope(data, size, stereo);
   }
-  static uint32_t ReadDeviceVolume(TToneGen& g) { return g.ReadDeviceVolume(); }
+  static uint32_t ReadDeviceVolume(TToneGen& g) {
+    bool read = false;
+    return g.ReadDeviceVolume(read);
+  }
   static void SetStaleFlags(TToneGen& g, bool wave, bool envelope, bool plain) {
     g.FWaveStale = wave;
     g.FEnvelopeStale = envelope;

@@ -1,0 +1,135 @@
+// A tone generator on the ALSA backend when the sound system fails under it:
+// the server killed in the middle of a looping step and started again, and
+// a device without a mixer. The generator's calls keep returning, and what
+// is played afterwards is heard bit for bit.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "PulseServer.h"
+#include "Recorder.h"
+#include "TestSound.h"
+#include "platform/alsa/AlsaMultimedia.h"
+#include "tonegen/ToneGen.h"
+
+namespace {
+
+using alsa_test::PulseServer;
+using alsa_test::Recorder;
+using alsa_test::TestSound;
+using Clock = std::chrono::steady_clock;
+
+constexpr alsa_test::Sink kSink = alsa_test::kStereo44k;
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// A looping 100 ms step in the sink's format, built once.
+void SetUpStep(TToneGen& g) {
+  g.SetQuality(tgLoQ);
+  g.SetStereo(true);
+  g.SetWaveform(tgSquare);
+  g.SetFrequency(441);
+  g.SetDuration(100);
+  g.SetLoop(true);
+  ASSERT_TRUE(g.Prepare());
+}
+
+// The generator's image as a test sound (16-bit, so the recording is the
+// data itself).
+TestSound AsTestSound(const TToneGen& g) {
+  TestSound sound;
+  const uint8_t* data = g.GetDataBuffer() + kWaveHeaderSize;
+  const size_t bytes = static_cast<size_t>(g.DataBufferSize() - kWaveHeaderSize - kSpareBytes);
+  for (size_t i = 0; i + 1 < bytes; i += 2) sound.recorded.push_back(static_cast<int16_t>(data[i] | data[i + 1] << 8));
+  sound.rate = kSink.rate;
+  sound.channels = kSink.channels;
+  sound.frames = sound.recorded.size() / 2;
+  return sound;
+}
+
+// Loop points of the generator's image heard bit for bit in a recording.
+size_t LoopPointsHeard(const std::vector<int16_t>& rec, const TestSound& sound) {
+  const size_t first = alsa_test::FirstSound(rec);
+  const size_t leadingSilence = alsa_test::FirstSound(sound.recorded);
+  if (first == rec.size() || first < leadingSilence) return 0;
+  return alsa_test::MatchingRun(rec, first - leadingSilence, sound, true) / sound.recorded.size();
+}
+
+TEST(ServerFaultTest, ServerKilledInALoopingStepAndStartedAgainTheNextPlaySounds) {
+  PulseServer::Get().UseSink(kSink);
+  platform::alsa::AlsaMultimedia backend;
+  platform::ScopedMultimediaBackend installed(backend);
+  auto g = std::make_unique<TToneGen>(nullptr);
+  SetUpStep(*g);
+  g->Play();
+  Sleep(300);
+
+  PulseServer::Kill();
+  // While it is gone: the step ends, the next one starts and ends, the volume
+  // is written; nothing hangs and nothing plays.
+  const auto start = Clock::now();
+  g->Stop();
+  g->Play();
+  g->SetLeftVolume(80);
+  g->Stop();
+  const double whileGone = Seconds(Clock::now() - start);
+  std::printf("[ gone ] stop, play, volume and stop took %.3f s without a server\n", whileGone);
+  EXPECT_LT(whileGone, 5.0);
+
+  PulseServer& server = PulseServer::Get();
+  server.UseSink(kSink);
+  g->SetLeftVolume(100);
+  const TestSound sound = AsTestSound(*g);
+  Recorder recorder(kSink);
+  g->Play();
+  Sleep(550);
+  g->Stop();
+  const size_t loops = LoopPointsHeard(recorder.Finish(), sound);
+  std::printf("[ back ] %zu loop points heard bit-exact after the restart\n", loops);
+  EXPECT_GE(loops, 3u);
+
+  // The volume reaches the new server, and the one saved at the start is
+  // given back when the generator goes.
+  g->SetLeftVolume(50);
+  EXPECT_EQ(server.SinkVolume(kSink), "front-left=32767 front-right=65536");
+  g.reset();
+  EXPECT_EQ(server.SinkVolume(kSink), "front-left=65536 front-right=65536");
+}
+
+TEST(ServerFaultTest, NoServerAtStartUpAndOneAtTheEndLeavesTheDeviceUnmuted) {
+  PulseServer::Get();
+  PulseServer::Kill();
+  platform::alsa::AlsaMultimedia backend;
+  platform::ScopedMultimediaBackend installed(backend);
+  auto g = std::make_unique<TToneGen>(nullptr);  // finds no volume to save
+  PulseServer& server = PulseServer::Get();
+  server.UseSink(kSink);
+  g.reset();
+  EXPECT_EQ(server.SinkVolume(kSink), "front-left=65536 front-right=65536") << "the unknown volume was written back";
+}
+
+TEST(ServerFaultTest, WithoutAMixerTheToneStillPlaysAndNothingHangs) {
+  PulseServer& server = PulseServer::Get();
+  server.UseSink(kSink);
+  platform::alsa::AlsaMultimedia backend({"default", alsa_test::kUnknownDevice});
+  platform::ScopedMultimediaBackend installed(backend);
+  const auto start = Clock::now();
+  auto g = std::make_unique<TToneGen>(nullptr);
+  SetUpStep(*g);
+  g->SetLeftVolume(30);
+  g->PresetVolume();
+  const TestSound sound = AsTestSound(*g);
+  Recorder recorder(kSink);
+  g->Play();
+  Sleep(450);
+  g->Stop();
+  g.reset();
+  EXPECT_LT(Seconds(Clock::now() - start), 5.0);
+  EXPECT_GE(LoopPointsHeard(recorder.Finish(), sound), 3u);
+  EXPECT_EQ(server.SinkVolume(kSink), "front-left=65536 front-right=65536") << "no mixer, no volume change";
+}
+
+}  // namespace
