@@ -16,9 +16,9 @@ struct SampleFormat {
   double silence;   // 0 or 128
 };
 
-// Adds every audible pass to the sample data, which holds silence. Each pass
-// writes whole frames while the frame's first byte lies inside dataSize, so
-// an odd dataSize lets the last frame reach up to 3 bytes into the spare
-// bytes behind the data. Noise draws from the process-wide generator, pass
+// Writes the sample data: silence plus every audible pass. Each pass writes
+// whole frames while the frame's first byte lies inside dataSize, so an odd
+// dataSize lets the last frame reach up to 3 bytes into the spare bytes
+// behind the data, which must hold silence already. Noise draws from the process-wide generator, pass
 // after pass, frame after frame.
 void MixPasses(const PassSpec* passes, int count, const SampleFormat& format, uint8_t* data, int32_t dataSize);

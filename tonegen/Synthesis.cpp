@@ -109,8 +109,9 @@ LongBool TToneGen::SynthesizeWave(LongBool WithEnvelope) {
   if (block == nullptr) return false;
   DataBuffer = block;
   FDataBufferSize = size;
-  std::memset(block, format.is16Bit ? 0x00 : 0x80, static_cast<size_t>(size));
+  // Header, then the spare bytes' silence; the passes write the data.
   EncodeWaveHeader(header, block);
+  std::memset(block + kWaveHeaderSize + DataSize, format.is16Bit ? 0x00 : 0x80, kSpareBytes);
 
   // The tone gets what the partials leave of 100 percent; partials that sum
   // to more than 100 share it between them. Every partial's frequency is

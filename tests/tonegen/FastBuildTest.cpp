@@ -50,6 +50,12 @@ TEST(CycleBoundsTest, EqualTheTruncatedExtendedProduct) {
         ADD_FAILURE() << "S = " << spc << " (" << std::hexfloat << spc << std::defaultfloat << "), n = " << n
                       << ": " << bounds.End(n) << " instead of " << ExtendedEnd(n, spc);
     }
+    CycleBounds::Cursor cursor;
+    for (int64_t n = 1; n <= 300; ++n) {
+      const int64_t end = bounds.Next(cursor);
+      if (end != ExtendedEnd(n, spc) && ++mismatches <= 5)
+        ADD_FAILURE() << "S = " << spc << ", stepping to n = " << n << ": " << end;
+    }
   }
   EXPECT_EQ(mismatches, 0);
 }
@@ -71,8 +77,13 @@ TEST(CycleBoundsTest, WhereTheExtendedProductRoundsOntoAWholeNumber) {
     const double spc = std::ldexp(static_cast<double>(mantissa), -49);
     const auto exact = static_cast<int64_t>((static_cast<unsigned __int128>(n) * mantissa) >> 49);
     ASSERT_EQ(ExtendedEnd(n, spc), exact + 1) << "n = " << n << ": the case must round up";
-    EXPECT_EQ(CycleBounds(spc).End(n), exact + 1) << "n = " << n;
-    EXPECT_EQ(CycleBounds(spc).End(n - 1), ExtendedEnd(n - 1, spc)) << "n = " << n;
+    const CycleBounds bounds(spc);
+    EXPECT_EQ(bounds.End(n), exact + 1) << "n = " << n;
+    EXPECT_EQ(bounds.End(n - 1), ExtendedEnd(n - 1, spc)) << "n = " << n;
+    CycleBounds::Cursor cursor;
+    while (cursor.cycle < n - 1) bounds.Next(cursor);
+    EXPECT_EQ(bounds.Next(cursor), exact + 1) << "stepping to n = " << n;
+    EXPECT_EQ(bounds.Next(cursor), ExtendedEnd(n + 1, spc)) << "stepping past n = " << n;
   }
 }
 
