@@ -13,12 +13,16 @@
 // frame's first (left) sample and written to every channel. The walk makes
 // one pass over the data and allocates nothing.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "tonegen/EnvelopeGain.h"
 #include "tonegen/ToneGen.h"
 
 namespace {
+
+static_assert(std::endian::native == std::endian::little);
 
 // Effective shares of the data, in percent. Attack, hold, decay and release
 // are rescaled when they sum to more than 100, the release taking the
@@ -45,7 +49,8 @@ Shares EffectiveShares(int32_t attack, int32_t hold, int32_t decay, int32_t rele
 }
 
 // The frames of the sample data: 16-bit signed little-endian or 8-bit
-// unsigned (128 = zero) samples, one or two channels.
+// unsigned (128 = zero) samples, one or two channels. Samples go through
+// memcpy as native words (little-endian here), at any alignment.
 template <bool Is16, bool Stereo>
 struct Frames {
   static constexpr int kSampleBytes = Is16 ? 2 : 1;
@@ -54,16 +59,21 @@ struct Frames {
 
   int32_t Left(int64_t frame) const {
     const uint8_t* p = data + frame * kFrameBytes;
-    if constexpr (Is16) return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
-    else return static_cast<int32_t>(p[0]) - 128;
+    if constexpr (Is16) {
+      int16_t sample;
+      std::memcpy(&sample, p, sizeof sample);
+      return sample;
+    } else {
+      return static_cast<int32_t>(p[0]) - 128;
+    }
   }
 
   void Set(int64_t frame, int32_t value) const {
     uint8_t* p = data + frame * kFrameBytes;
     for (int channel = 0; channel < (Stereo ? 2 : 1); ++channel, p += kSampleBytes) {
       if constexpr (Is16) {
-        p[0] = static_cast<uint8_t>(value & 0xFF);
-        p[1] = static_cast<uint8_t>((value >> 8) & 0xFF);
+        const auto sample = static_cast<int16_t>(value);
+        std::memcpy(p, &sample, sizeof sample);
       } else {
         p[0] = static_cast<uint8_t>(value + 128);
       }

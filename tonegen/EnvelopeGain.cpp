@@ -1,5 +1,6 @@
 // Blocks of envelope gains: bracketing double products, the extended product
-// where they disagree.
+// where they disagree. Four doubles a step where the processor has AVX2, two
+// (SSE2) everywhere else.
 #include "tonegen/EnvelopeGain.h"
 
 #include <cmath>
@@ -23,7 +24,12 @@ Gain::Gain(double f, int64_t largest)
   exact = mantissa == 0 || productBits + 53 - __builtin_ctzll(mantissa) <= 53;
 }
 
-void ScaleBlock(const int32_t* s, int64_t c0, int64_t step, const Gain& gain, int32_t* t) {
+namespace {
+
+// One body for every instruction set; only the vector width differs, the
+// operations are the same IEEE ones.
+__attribute__((always_inline)) inline void Scale(const int32_t* s, int64_t c0, int64_t step, const Gain& gain,
+                                                 int32_t* t) {
   const auto first = static_cast<double>(c0);
   const auto stride = static_cast<double>(step);
   if (gain.exact) {
@@ -45,4 +51,21 @@ void ScaleBlock(const int32_t* s, int64_t c0, int64_t step, const Gain& gain, in
     if (static_cast<int32_t>(p * gain.below) != static_cast<int32_t>(p * gain.above))
       t[i] = Extended(product, gain.factor);
   }
+}
+
+__attribute__((target("avx2"))) void ScaleBlockAvx2(const int32_t* s, int64_t c0, int64_t step, const Gain& gain,
+                                                    int32_t* t) {
+  Scale(s, c0, step, gain, t);
+}
+
+}  // namespace
+
+void ScaleBlockBaseline(const int32_t* s, int64_t c0, int64_t step, const Gain& gain, int32_t* t) {
+  Scale(s, c0, step, gain, t);
+}
+
+void ScaleBlock(const int32_t* s, int64_t c0, int64_t step, const Gain& gain, int32_t* t) {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) ScaleBlockAvx2(s, c0, step, gain, t);
+  else ScaleBlockBaseline(s, c0, step, gain, t);
 }

@@ -29,3 +29,6 @@ struct Gain {
 // |c0 + step * i| stays within the gain's largest coefficient, |s[i]| within
 // 2^16.
 void ScaleBlock(const int32_t* s, int64_t c0, int64_t step, const Gain& gain, int32_t* t);
+// The same with the instructions of every x86-64 (ScaleBlock takes AVX2
+// where there is AVX2).
+void ScaleBlockBaseline(const int32_t* s, int64_t c0, int64_t step, const Gain& gain, int32_t* t);

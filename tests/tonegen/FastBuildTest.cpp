@@ -3,6 +3,7 @@
 // boundaries against the extended product they stand for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include "tests/tonegen/ImageSamples.h"
 #include "tests/tonegen/ReferenceImage.h"
 #include "tonegen/CycleBounds.h"
+#include "tonegen/EnvelopeGain.h"
 #include "tonegen/ToneGen.h"
 
 namespace {
@@ -85,6 +87,68 @@ TEST(CycleBoundsTest, WhereTheExtendedProductRoundsOntoAWholeNumber) {
     EXPECT_EQ(bounds.Next(cursor), exact + 1) << "stepping to n = " << n;
     EXPECT_EQ(bounds.Next(cursor), ExtendedEnd(n + 1, spc)) << "stepping past n = " << n;
   }
+}
+
+// ---- Envelope gains -------------------------------------------------------------
+
+TEST(EnvelopeGainTest, BlocksEqualTheTruncatedExtendedProduct) {
+  // Factors as the envelope forms them: 1/L, the decay's, the sustain's and
+  // the release's; coefficients k, 1 and L - k.
+  std::mt19937_64 random(11);
+  const auto pick = [&](int64_t low, int64_t high) { return std::uniform_int_distribution<int64_t>(low, high)(random); };
+  int mismatches = 0;
+  for (int round = 0; round < 3000; ++round) {
+    const int64_t L = pick(1, 3'200'000);
+    const int64_t sustain = pick(0, 100);
+    const double sustainFactor = static_cast<double>(static_cast<long double>(sustain) / 100);
+    const double factors[] = {static_cast<double>(1.0L / L),
+                              static_cast<double>((static_cast<long double>(100 - sustain) / L) / 100),
+                              sustainFactor, static_cast<double>(static_cast<long double>(sustainFactor) / L)};
+    const double factor = factors[round % 4];
+    const int64_t step = round % 4 == 2 ? 0 : round % 4 == 3 ? -1 : 1;
+    const int64_t c0 = step == 0 ? 1 : pick(step < 0 ? kGainBlock : 0, L);
+    int32_t s[kGainBlock];
+    for (int i = 0; i < kGainBlock; ++i) {
+      // Whole multiples of small numbers make products land on whole numbers.
+      const int32_t base = static_cast<int32_t>(pick(-32768, 32767));
+      s[i] = i % 3 == 0 ? base / 20 * 20 : i % 3 == 1 ? base : static_cast<int32_t>(L % 32768);
+    }
+    const Gain gain(factor, std::max(c0, c0 + step * kGainBlock));
+    int32_t fast[kGainBlock], baseline[kGainBlock];
+    ScaleBlock(s, c0, step, gain, fast);
+    ScaleBlockBaseline(s, c0, step, gain, baseline);
+    for (int i = 0; i < kGainBlock; ++i) {
+      const int64_t product = (c0 + step * i) * s[i];
+      const auto expected = static_cast<int32_t>(static_cast<long double>(product) * static_cast<long double>(factor));
+      if ((fast[i] != expected || baseline[i] != expected) && ++mismatches <= 5)
+        ADD_FAILURE() << product << " x " << std::hexfloat << factor << std::defaultfloat << ": " << fast[i] << " and "
+                      << baseline[i] << " instead of " << expected;
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+TEST(EnvelopeGainTest, ProductsOnWholeNumbersTakeTheExtendedProduct) {
+  // L * (1/L) and k * s * (1/L) with L dividing k * s: the double products
+  // land on or next to whole numbers, where the extended one decides.
+  int mismatches = 0;
+  for (const int64_t L : {3, 7, 49, 441, 28800, 86400, 3'145'727}) {
+    const double factor = static_cast<double>(1.0L / L);
+    const Gain gain(factor, L);
+    int32_t s[kGainBlock], t[kGainBlock], baseline[kGainBlock];
+    for (int i = 0; i < kGainBlock; ++i) s[i] = (i % 2 ? -1 : 1) * static_cast<int32_t>(1 + i * 511);
+    for (const int64_t c0 : {L - kGainBlock + 1, int64_t{0}}) {
+      if (c0 < 0) continue;
+      ScaleBlock(s, c0, 1, gain, t);
+      ScaleBlockBaseline(s, c0, 1, gain, baseline);
+      for (int i = 0; i < kGainBlock; ++i) {
+        const int64_t product = (c0 + i) * s[i];
+        const auto expected = static_cast<int32_t>(static_cast<long double>(product) * static_cast<long double>(factor));
+        mismatches += t[i] != expected || baseline[i] != expected;
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
 }
 
 // ---- Images ------------------------------------------------------------------------
