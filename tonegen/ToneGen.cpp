@@ -20,7 +20,7 @@ namespace {
 int32_t InstanceCount = 0;
 uint32_t SavedVolume = 0;
 
-ImageAllocator g_allocator{std::malloc, std::free};
+ImageAllocator g_allocator{AllocateImageBlock, std::free};
 
 // The mode a newly created file gets: read and write for all, less umask.
 mode_t NewFileMode() {
@@ -63,7 +63,7 @@ int32_t ToneGenInstanceCount() { return InstanceCount; }
 uint32_t ToneGenSavedVolume() { return SavedVolume; }
 
 void SetImageAllocator(const ImageAllocator* allocator) {
-  g_allocator = allocator != nullptr ? *allocator : ImageAllocator{std::malloc, std::free};
+  g_allocator = allocator != nullptr ? *allocator : ImageAllocator{AllocateImageBlock, std::free};
 }
 
 uint8_t* AllocateImageMemory(size_t bytes) { return static_cast<uint8_t*>(g_allocator.allocate(bytes)); }
