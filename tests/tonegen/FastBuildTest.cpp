@@ -8,6 +8,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/tonegen/ImageSamples.h"
@@ -217,27 +218,42 @@ std::string Compare(const Settings& s) {
   return {};
 }
 
+// A tone's settings with no partials and no envelope.
+Settings Tone(std::string name, int16_t frequency, int16_t duration, uint8_t waveform, TTGResolution resolution,
+              TTGQuality quality, bool stereo) {
+  Settings s;
+  s.name = std::move(name);
+  s.frequency = frequency;
+  s.duration = duration;
+  s.waveform = waveform;
+  s.resolution = resolution;
+  s.quality = quality;
+  s.stereo = stereo;
+  return s;
+}
+
 std::vector<Settings> NamedSettings() {
   std::vector<Settings> cases;
   for (const uint8_t wave : {tgSquare, tgSine})
     for (const int16_t hz : {9918, 152})
       for (const bool envelope : {false, true}) {
-        Settings s{"programme", hz, 3000, wave};
+        Settings s = Tone("programme", hz, 3000, wave, tg16Bit, tgHiQ, false);
         s.envelope = envelope;
         cases.push_back(s);
       }
-  Settings nine{"nine passes", 440, 1000, tgSine, tg16Bit, tgHiQ, true};
+  Settings nine = Tone("nine passes", 440, 1000, tgSine, tg16Bit, tgHiQ, true);
   for (int k = 0; k < kPartialRows; ++k) nine.rows.push_back({10, static_cast<float>(k + 1) / 2.0f, tgSine});
   nine.envelope = true;
   cases.push_back(nine);
-  Settings extremes{"1 Hz and 32767 Hz partials", 20000, 50, tgTriangle, tg16Bit, tgLoQ, true, false};
+  Settings extremes = Tone("1 Hz and 32767 Hz partials", 20000, 50, tgTriangle, tg16Bit, tgLoQ, true);
+  extremes.useMultiplier = false;
   extremes.rows = {{30, 1.0f, tgSine}, {30, 32767.0f, tgTriangle}, {20, 29999.0f, tgSawtooth}, {10, 2.5f, tgSquare}};
   cases.push_back(extremes);
-  Settings noise{"three noise passes", 440, 37, tgNoise, tg8Bit, tgHiQ, false};
+  Settings noise = Tone("three noise passes", 440, 37, tgNoise, tg8Bit, tgHiQ, false);
   noise.rows = {{20, 0.5f, tgNoise}, {20, 2.0f, tgSine}, {20, 1.5f, 7}};
   noise.envelope = true;
   cases.push_back(noise);
-  Settings wrapping{"unchecked amplitudes", 1234, 15, tgSquare, tg16Bit, tgLoQ, true};
+  Settings wrapping = Tone("unchecked amplitudes", 1234, 15, tgSquare, tg16Bit, tgLoQ, true);
   wrapping.rows = {{200, 1.0f, tgSawtooth}, {-100, 3.0f, tgSine}, {150, 0.25f, tgTriangle}};
   cases.push_back(wrapping);
   return cases;
