@@ -1,12 +1,17 @@
 // tonegen: builds and saves tones with the tone-generator component.
 //
 //   tonegen render -o FILE [options]   writes the image as a .wav file
+//   tonegen store [options]            prints the generator's stored description
+//
+// --load FILE starts from a stored description (a preset, as store prints
+// it); the other options then apply on top of it, wherever --load stands.
 //
 // render never touches the sound device or its volume: it leaves the silent
 // platform backend in place. Options go through the component's own setters,
 // so out-of-range values are clamped exactly as the component clamps them.
-// Exit status: 0 done, 1 the file could not be written, 2 bad usage (one
-// line on stderr, no file created or touched).
+// Exit status: 0 done, 1 the file could not be written, 2 bad usage or a
+// preset that cannot be read (one line on stderr, no file created or
+// touched).
 #include <cstdio>
 #include <cstring>
 #include <span>
@@ -16,6 +21,7 @@
 #include <vector>
 
 #include "cli/Options.h"
+#include "cli/Preset.h"
 #include "tonegen/ToneGen.h"
 
 namespace {
@@ -168,8 +174,12 @@ std::string ApplyNotes(RenderContext& c) {
   return {};
 }
 
+// --load is applied before the other options, by FindPreset.
+std::string SkipLoad(RenderContext&, std::string_view) { return {}; }
+
 const Option<RenderContext> kRenderOptions[] = {
-    {"output", 'o', "FILE", "the .wav file to write (required)", SetOutput},
+    {"output", 'o', "FILE", "the .wav file to write (required; render only)", SetOutput},
+    {"load", 0, "FILE", "start from the stored description in FILE", SkipLoad},
     {"frequency", 0, "HZ", "frequency of the tone, 20..20000 (440)", SetFrequency},
     {"duration", 0, "MS", "length in milliseconds, 10..32767 (100)", SetDuration},
     {"waveform", 0, "NAME|ORDINAL", "sine, square, triangle, sawtooth, noise or 0..255 (sine)", SetWaveform},
@@ -188,14 +198,44 @@ const Option<RenderContext> kRenderOptions[] = {
     {"note", 0, "NOTE", "frequency of the tone as a note name, after --frequency; repeatable", AddNote},
     {"am-note", 0, "ROW:NOTE", "partial row 0..7 frequency as a note name, after --note; repeatable", AddAMNote},
 };
+// store takes the same options but the output file.
+const std::span<const Option<RenderContext>> kStoreOptions = std::span(kRenderOptions).subspan(1);
+
+struct PresetContext {
+  std::string path;
+};
+
+std::string RecordPreset(PresetContext& c, std::string_view value) {
+  if (!c.path.empty()) return "given twice";
+  if (value.empty()) return "the file name is empty";
+  c.path = value;
+  return {};
+}
+std::string IgnoreOption(PresetContext&, std::string_view) { return {}; }
+
+// A first pass over the same words, reading them exactly as the options
+// table does, that picks out the --load file only.
+std::string FindPreset(std::span<const Option<RenderContext>> table, std::span<char* const> args,
+                       std::string& path) {
+  std::vector<Option<PresetContext>> shadow;
+  for (const auto& o : table)
+    shadow.push_back({o.name, o.shortName, o.argument, o.help, o.name == "load" ? RecordPreset : IgnoreOption});
+  PresetContext preset;
+  std::string error = ParseOptions<PresetContext>(shadow, args, preset);
+  path = preset.path;
+  return error;
+}
 
 void PrintUsage(std::FILE* out) {
   std::fputs(
       "usage: tonegen render -o FILE [options]\n"
+      "       tonegen store [options]\n"
       "       tonegen --help | --version\n"
       "\n"
       "render builds the tone's WAV image and writes it to FILE: the header, the\n"
       "samples and 32 spare bytes. It never uses the sound device.\n"
+      "store prints the generator's stored description, a preset for --load.\n"
+      "--load FILE applies first, then the other options on top of it.\n"
       "\n"
       "Note names: A to G with # or + (sharp) or - (flat), after O0..O9 or any\n"
       "< and > to set or move the octave (4 at first, carried from one note to\n"
@@ -203,7 +243,7 @@ void PrintUsage(std::FILE* out) {
       "number (48 is A, 440 Hz). The notes are applied after all other options,\n"
       "--note first, then --am-note in the order given.\n"
       "\n"
-      "render options:\n",
+      "options:\n",
       out);
   PrintOptions<RenderContext>(kRenderOptions, out);
 }
@@ -215,16 +255,36 @@ int UsageError(const std::string& message) {
 
 bool IsHelp(std::string_view word) { return word == "--help" || word == "-h"; }
 
-int Render(std::span<char* const> args) {
+bool AsksForHelp(std::span<char* const> args) {
   for (const char* word : args)
     if (IsHelp(word)) {
       PrintUsage(stdout);
-      return 0;
+      return true;
     }
+  return false;
+}
+
+// The preset first, then the other options; returns the exit status for a
+// failure, or 0.
+int Configure(std::span<const Option<RenderContext>> table, std::span<char* const> args, RenderContext& context) {
+  std::string preset;
+  if (std::string error = FindPreset(table, args, preset); !error.empty()) return UsageError(error);
+  if (!preset.empty()) {
+    if (std::string error = LoadPreset(context.generator, preset); !error.empty()) {
+      std::fprintf(stderr, "tonegen: %s\n", error.c_str());
+      return kExitUsage;
+    }
+  }
+  if (std::string error = ParseOptions<RenderContext>(table, args, context); !error.empty())
+    return UsageError(error);
+  return 0;
+}
+
+int Render(std::span<char* const> args) {
+  if (AsksForHelp(args)) return 0;
   TToneGen generator(nullptr);
   RenderContext context{generator, {}, false, {}, {}};
-  if (std::string error = ParseOptions<RenderContext>(kRenderOptions, args, context); !error.empty())
-    return UsageError(error);
+  if (const int status = Configure(kRenderOptions, args, context); status != 0) return status;
   if (context.output.empty()) return UsageError("render needs -o FILE");
   if (std::string error = ApplyNotes(context); !error.empty()) return UsageError(error);
   if (!(context.envelope ? generator.PrepareADSR() : generator.Prepare())) {
@@ -233,6 +293,21 @@ int Render(std::span<char* const> args) {
   }
   if (!generator.ExportFile(context.output)) {
     std::fprintf(stderr, "tonegen: cannot write '%s'\n", context.output.c_str());
+    return kExitFailure;
+  }
+  return 0;
+}
+
+int Store(std::span<char* const> args) {
+  if (AsksForHelp(args)) return 0;
+  TToneGen generator(nullptr);
+  generator.SetName("ToneGen1");
+  RenderContext context{generator, {}, false, {}, {}};
+  if (const int status = Configure(kStoreOptions, args, context); status != 0) return status;
+  if (std::string error = ApplyNotes(context); !error.empty()) return UsageError(error);
+  const std::string text = StorePreset(generator);
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+    std::fputs("tonegen: cannot write the description\n", stderr);
     return kExitFailure;
   }
   return 0;
@@ -253,5 +328,6 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "render") return Render(args.subspan(1));
+  if (command == "store") return Store(args.subspan(1));
   return UsageError("unknown command " + Quoted(command));
 }

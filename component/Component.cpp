@@ -1,6 +1,9 @@
 #include "component/Component.h"
 
 #include <algorithm>
+#include <cstdint>
+
+#include "component/Filer.h"
 
 TComponent::TComponent(TComponent* owner) : owner_(owner) {
   if (owner_ != nullptr) {
@@ -26,7 +29,19 @@ void TComponent::EndLoading() {
   Loaded();
 }
 
-void TComponent::DefineProperties(TFiler& /*filer*/) {}
+void TComponent::DefineProperties(TFiler& filer) {
+  auto reader = [](int32_t& field) {
+    return [&field](const component::Value& v) {
+      const auto* i = std::get_if<int64_t>(&v);
+      if (i == nullptr) throw PropertyValueError(std::string("expected an integer, found ") + component::KindName(v));
+      if (*i < INT32_MIN || *i > INT32_MAX) throw PropertyValueError("out of range for a 32-bit integer");
+      field = static_cast<int32_t>(*i);
+    };
+  };
+  auto writer = [](const int32_t& field) { return [&field] { return component::Value(int64_t{field}); }; };
+  filer.DefineProperty("Left", reader(designLeft_), writer(designLeft_), designLeft_ != 0);
+  filer.DefineProperty("Top", reader(designTop_), writer(designTop_), designTop_ != 0);
+}
 
 void TComponent::SetState(ComponentState s, bool on) {
   const auto bit = static_cast<uint8_t>(s);

@@ -42,9 +42,19 @@ class TComponent {
   // The designer (and tests) mark a component as designing.
   void SetDesigning(bool on) { SetState(ComponentState::Designing, on); }
 
+  // Where a form designer shows the component (non-visual components only);
+  // stored as the declared properties Left and Top when not 0.
+  int32_t DesignLeft() const { return designLeft_; }
+  int32_t DesignTop() const { return designTop_; }
+  void SetDesignPosition(int32_t left, int32_t top) {
+    designLeft_ = left;
+    designTop_ = top;
+  }
+
   // The hook by which a class declares stored properties that are not
   // published (binary data such as a partial table). The streaming calls it
-  // both when storing and when loading.
+  // both when storing and when loading. This base declares Left and Top; an
+  // override calls it first, then declares its own.
   virtual void DefineProperties(TFiler& filer);
 
  protected:
@@ -60,4 +70,6 @@ class TComponent {
   std::string name_;
   std::vector<TComponent*> components_;
   uint8_t state_ = 0;
+  int32_t designLeft_ = 0;
+  int32_t designTop_ = 0;
 };

@@ -16,35 +16,31 @@
 //   end
 //
 // One entry per line: "object NAME: CLASS" opens an object, "end" closes it,
-// "NAME = VALUE" is a property (NAME may be dotted: Font.Height). Values:
-//   integer     -12, 3000, $FF (hexadecimal)
-//   float       0.5, -1.25e3, nan, inf, -inf (a dot or exponent makes a float)
-//   string      "UTF-8 text" with \" \\ \n \t \xHH escapes
-//   identifier  tgSine, true, false, Button5Click
+// "NAME = VALUE" is a property (NAME may be dotted: Font.Height). An object
+// lists its properties first, then its nested objects; a property name may
+// appear once per object and a nested object's name once per parent. Values:
+//   integer     -12, +7, 3000, $FF (hexadecimal); 64-bit signed range
+//   float       0.5, -1.25e3, nan, -nan, inf, -inf (a dot or exponent makes
+//               a float); stored in the shortest form that reads back exactly
+//   string      "UTF-8 text" with \" \\ \n \t \r \xHH escapes, on one line;
+//               raw control characters and malformed UTF-8 must be escaped
+//   identifier  tgSine, true, false, Button5Click, Form1.Button1 (but nan
+//               and inf read as floats)
 //   set         [fsBold, fsItalic] (identifiers, possibly empty)
 //   list        ("one" "two") of strings, possibly spanning lines
 //   binary      {hex digits}, possibly spanning lines, whitespace ignored
-// Blank lines and lines starting with "//" are ignored. Anything else is a
-// read error naming the line.
-#include <cstdint>
+// Blank lines and lines starting with "//" are ignored; so are a leading
+// UTF-8 byte-order mark and carriage returns before line ends. Objects nest
+// at most 64 deep. Anything else is a read error naming the line, the
+// property being read (if any) and the reason.
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "component/Stream.h"
+#include "component/Value.h"
 
 namespace component {
-
-struct Identifier {
-  std::string name;
-  bool operator==(const Identifier&) const = default;
-};
-using IdentifierSet = std::vector<std::string>;
-using StringList = std::vector<std::string>;
-using Binary = std::vector<uint8_t>;
-
-using Value = std::variant<int64_t, double, std::string, Identifier, IdentifierSet, StringList, Binary>;
 
 struct PropertyEntry {
   std::string name;
@@ -76,7 +72,9 @@ class DescriptionError : public EReadError {
 
 // Reads one object (with its children) from the text; throws DescriptionError.
 ObjectEntry ParseDescription(std::string_view text);
-// Writes an object in the text form, two spaces of indent per level.
+// Writes an object in the text form, two spaces of indent per level; what it
+// writes reads back to the same tree. Throws std::invalid_argument for a name
+// or identifier that could not be read back (empty, spaces, bad characters).
 std::string FormatDescription(const ObjectEntry& object);
 
 }  // namespace component

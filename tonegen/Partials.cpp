@@ -1,6 +1,47 @@
 // The partial table: eight rows of amplitude, waveform and frequency mixed
-// into the tone by the synthesis.
+// into the tone by the synthesis, the properties that select and edit a row,
+// and its stored form, the binary property AMArrayData.
+//
+// AMAmplitude, AMWaveform and AMFrequency read fields of their own (the
+// selected-partial fields). Writing them, or AMLevel, brings those fields and
+// the selected row into line; ResetAM, SetAMParameter and loading
+// AMArrayData change rows only.
+#include <bit>
+
+#include "component/Filer.h"
 #include "tonegen/ToneGen.h"
+
+void TToneGen::SetAMLevel(TTGAMLevel value) {
+  if (value >= kPartialRows) return;  // no such row: nothing is read or stored outside the table
+  FAMLevel = value;
+  SetAMAmplitude(FAMAmplitudes[value]);
+  SetAMWaveform(FAMWaveforms[value]);
+  SetAMFrequency(FAMFrequencies[value]);
+}
+
+void TToneGen::SetAMAmplitude(int16_t value) {
+  FAMAmplitude = CheckPercent(value);
+  FAMAmplitudes[FAMLevel] = FAMAmplitude;
+  FWaveStale = true;
+}
+
+void TToneGen::SetAMWaveform(TTGWave value) {
+  FAMWaveform = value;
+  FAMWaveforms[FAMLevel] = value;
+  FWaveStale = true;
+}
+
+void TToneGen::SetAMFrequency(float value) {
+  FAMFrequency = value;
+  FAMFrequencies[FAMLevel] = value;
+  FWaveStale = true;
+}
+
+// The rows keep their numbers; the synthesis reads them the other way.
+void TToneGen::SetAMUseMultiplier(LongBool value) {
+  FAMUseMultiplier = value;
+  FWaveStale = true;
+}
 
 void TToneGen::ResetAM() {
   for (int i = 0; i < kPartialRows; ++i) {
@@ -19,9 +60,60 @@ void TToneGen::SetAMParameter(TTGAMLevel level, int16_t amplitude, float frequen
   FWaveStale = true;
 }
 
-void TToneGen::SetAMUseMultiplier(LongBool value) {
-  FAMUseMultiplier = value;
-  FWaveStale = true;
+// ---- AMArrayData ------------------------------------------------------------
+// 100 little-endian bytes: the index of the last row stored (always 7 when
+// written), then per row the amplitude (sign-extended to 32 bits), the
+// waveform (zero-extended) and the frequency's four bytes as they are.
+
+void TToneGen::DefineProperties(TFiler& filer) {
+  TComponent::DefineProperties(filer);
+  filer.DefineBinaryProperty(
+      "AMArrayData", [this](TStream& s) { ReadAMArray(s); }, [this](TStream& s) { WriteAMArray(s); }, true);
 }
 
-void TToneGen::DefineProperties(TFiler& filer) { TComponent::DefineProperties(filer); }
+namespace {
+
+void WriteField(TStream& stream, uint32_t value) {
+  const uint8_t bytes[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+                            static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
+  stream.WriteBuffer(bytes, 4);
+}
+
+// Reads one field whole into a zeroed buffer; false when the stream ends first.
+bool ReadField(TStream& stream, uint32_t& value) {
+  uint8_t bytes[4] = {};
+  if (stream.Read(bytes, 4) != 4) return false;
+  value = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
+  return true;
+}
+
+}  // namespace
+
+void TToneGen::WriteAMArray(TStream& stream) {
+  WriteField(stream, kPartialRows - 1);
+  for (int r = 0; r < kPartialRows; ++r) {
+    WriteField(stream, static_cast<uint32_t>(static_cast<int32_t>(FAMAmplitudes[r])));
+    WriteField(stream, FAMWaveforms[r]);
+    WriteField(stream, std::bit_cast<uint32_t>(FAMFrequencies[r]));
+  }
+}
+
+// Stores every field read whole, unchecked; rows beyond the eighth are read
+// and dropped. A stream that ends early fails with the read error after
+// storing what came before the cut. The selected-partial fields, AMLevel and
+// WaveStale are left alone.
+void TToneGen::ReadAMArray(TStream& stream) {
+  uint32_t field = 0;
+  if (!ReadField(stream, field)) throw EReadError("the partial table ends before its row count");
+  const auto last = static_cast<int32_t>(field);
+  for (int64_t r = 0; r <= last; ++r) {
+    const bool kept = r < kPartialRows;
+    const auto cut = [r] { return EReadError("the partial table ends inside row " + std::to_string(r)); };
+    if (!ReadField(stream, field)) throw cut();
+    if (kept) FAMAmplitudes[r] = static_cast<int16_t>(field);
+    if (!ReadField(stream, field)) throw cut();
+    if (kept) FAMWaveforms[r] = static_cast<TTGWave>(field & 0xFF);
+    if (!ReadField(stream, field)) throw cut();
+    if (kept) FAMFrequencies[r] = std::bit_cast<float>(field);
+  }
+}

@@ -1,0 +1,118 @@
+#include "app/Unit1.h"
+
+#include <cstdint>
+
+#include "app/Unit2.h"
+#include "app/Unit3.h"
+#include "gui/Application.h"
+#include "gui/ProgressBar.h"
+#include "gui/SysUtils.h"
+#include "tonegen/ToneGen.h"
+#include "tonegen/ToneGenClass.h"
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+// One step of the programme: the status text, the whole hertz the generator
+// plays, and the dialog's text (with the nominal decimal).
+struct Step {
+  const char* status;
+  int16_t frequency;
+  const char* dialog;
+};
+
+constexpr Step kProgramme[] = {
+    {"Generált frekvencia: 9918HZ", 9918, "9918 Hz."},
+    {"Generált frekvencia: 9740HZ", 9740, "9740 Hz."},
+    {"Generált frekvencia: 4959HZ", 4959, "4959 Hz."},
+    {"Generált frekvencia: 4870HZ", 4870, "4870 Hz."},
+    {"Generált frekvencia: 2479,5HZ", 2479, "2479,5 Hz."},
+    {"Generált frekvencia: 2435HZ", 2435, "2435 Hz."},
+    {"Generált frekvencia: 1394,7HZ", 1394, "1394,7 Hz."},
+    {"Generált frekvencia: 1369,6HZ", 1369, "1369,6 Hz."},
+    {"Generált frekvencia: 1239,7HZ", 1239, "1239,7 Hz."},
+    {"Generált frekvencia: 1217,5HZ", 1217, "1217,5 Hz."},
+    {"Generált frekvencia: 774,8HZ", 774, "774,8 Hz."},
+    {"Generált frekvencia: 760,9HZ", 760, "760,9 Hz."},
+    {"Generált frekvencia: 619,9HZ", 619, "619,9 Hz."},
+    {"Generált frekvencia: 608,7HZ", 608, "608,7 Hz."},
+    {"Generált frekvencia: 464,9HZ", 464, "464,9 Hz."},
+    {"Generált frekvencia: 456,5HZ", 456, "456,5 Hz."},
+    {"Generált frekvencia: 309,9HZ", 309, "309,9 Hz."},
+    {"Generált frekvencia: 304,4HZ", 304, "304,4 Hz."},
+    {"Generált frekvencia: 155HZ", 155, "155 Hz."},
+    {"Generált frekvencia: 152,2HZ", 152, "152,2 Hz."},
+};
+
+constexpr uint32_t kMillisecondsPerMinute = 60000;
+
+}  // namespace
+
+TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
+  RegisterToneGenClass();
+  PublishField("Button2", Button2);
+  PublishField("Image1", Image1);
+  PublishField("RadioGroup1", RadioGroup1);
+  PublishField("Label1", Label1);
+  PublishField("Timer1", Timer1);
+  PublishField("ToneGen1", ToneGen1);
+  PublishField("Button5", Button5);
+  PublishField("Edit1", Edit1);
+  PublishField("Label2", Label2);
+  PublishField("Label3", Label3);
+  PublishMethod("RadioGroup1Click", &TForm1::RadioGroup1Click);
+  PublishMethod("Button5Click", &TForm1::Button5Click);
+  PublishMethod("Timer1Timer", &TForm1::Timer1Timer);
+  PublishMethod("Button2Click", &TForm1::Button2Click);
+}
+
+int MinutesFromText(const std::string& text) {
+  const int32_t minutes = StrToInt(text);
+  // A longer period would not fit the timer's count of milliseconds.
+  if (minutes < 0 || minutes > kMaxMinutes)
+    throw EConvertError("'" + text + "' is not a valid number of minutes: use 0 to " + std::to_string(kMaxMinutes));
+  return minutes;
+}
+
+void ApplySettings() {
+  Form1->ToneGen1->SetLoop(true);
+  MinutesFromText(Form1->Edit1->Text());
+  if (Form1->RadioGroup1->ItemIndex() == 0) Form1->ToneGen1->SetWaveform(tgSquare);
+  else Form1->ToneGen1->SetWaveform(tgSine);
+}
+
+void TForm1::RadioGroup1Click(TComponent* /*Sender*/) {
+  if (RadioGroup1->ItemIndex() == 0) ToneGen1->SetWaveform(tgSquare);
+  if (RadioGroup1->ItemIndex() == 1) ToneGen1->SetWaveform(tgSine);
+}
+
+// The whole programme in one handler: each step plays its tone in a loop and
+// waits in the progress dialog's modal loop until a tick of Timer1,
+// "Megszakít" or the dialog's close button ends it.
+void TForm1::Button5Click(TComponent* /*Sender*/) {
+  int number = 0;
+  for (const Step& step : kProgramme) {
+    ++number;
+    if (Application->Terminated()) return;  // the program is ending: start nothing more
+    Label1->SetCaption(step.status);
+    ApplySettings();
+    ToneGen1->SetFrequency(step.frequency);
+    ToneGen1->SetDuration(3000);
+    ToneGen1->SetLoop(true);
+    ToneGen1->Play();
+    Timer1->SetInterval(static_cast<uint32_t>(MinutesFromText(Edit1->Text())) * kMillisecondsPerMinute);
+    Timer1->SetEnabled(true);
+    forminf->Label1->SetCaption(step.dialog);
+    forminf->ProgressBar1->SetPosition(5 * number);
+    forminf->ShowModal();
+  }
+  Label1->SetCaption("End");
+}
+
+void TForm1::Timer1Timer(TComponent* /*Sender*/) {
+  ToneGen1->Stop();
+  forminf->Close();
+}
+
+void TForm1::Button2Click(TComponent* /*Sender*/) { Form3->Show(); }

@@ -1,0 +1,16 @@
+#pragma once
+// TButton: a push button; a click calls OnClick.
+#include <string>
+
+#include "gui/Control.h"
+
+class QPushButton;
+
+class TButton : public TControl {
+ public:
+  explicit TButton(TForm& form);
+  std::string Caption() const;
+  void SetCaption(const std::string& caption);
+  QPushButton* Button() const;
+  void ReadProperty(const component::PropertyEntry& property, TFormReader& reader) override;
+};

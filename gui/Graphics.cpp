@@ -1,0 +1,95 @@
+#include "gui/Graphics.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+
+std::optional<TColor> ColorFromIdent(const std::string& name) {
+  static const std::map<std::string, TColor> kNames = {
+      {"clBlack", clBlack},         {"clRed", clRed},         {"clGreen", clGreen},
+      {"clBlue", clBlue},           {"clWhite", clWhite},     {"clBtnFace", clBtnFace},
+      {"clWindowText", clWindowText}, {"clWindow", clWindow}, {"clBtnText", clBtnText},
+  };
+  const auto it = kNames.find(name);
+  if (it == kNames.end()) return std::nullopt;
+  return it->second;
+}
+
+QColor ToQColor(TColor color) {
+  if ((color & kSystemColor) == kSystemColor) {
+    const QPalette palette = QApplication::palette();
+    switch (color) {
+      case clBtnFace: return palette.color(QPalette::Button);
+      case clWindowText: return palette.color(QPalette::WindowText);
+      case clWindow: return palette.color(QPalette::Base);
+      case clBtnText: return palette.color(QPalette::ButtonText);
+      default: return palette.color(QPalette::Window);
+    }
+  }
+  return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
+                static_cast<int>((color >> 16) & 0xFF));
+}
+
+std::optional<TFontStyle> FontStyleFromIdent(const std::string& name) {
+  if (name == "fsBold") return fsBold;
+  if (name == "fsItalic") return fsItalic;
+  if (name == "fsUnderline") return fsUnderline;
+  if (name == "fsStrikeOut") return fsStrikeOut;
+  return std::nullopt;
+}
+
+std::string SubstituteFontName(const std::string& name) {
+  if (name == "MS Sans Serif") return "Liberation Sans";
+  return name;
+}
+
+void TFont::SetName(std::string name) {
+  name_ = std::move(name);
+  Changed();
+}
+void TFont::SetHeight(int height) {
+  height_ = height;
+  Changed();
+}
+void TFont::SetStyle(TFontStyles style) {
+  style_ = style;
+  Changed();
+}
+void TFont::SetColor(TColor color) {
+  color_ = color;
+  Changed();
+}
+
+QFont TFont::ToQFont() const {
+  QFont font(QString::fromStdString(SubstituteFontName(name_)));
+  font.setPixelSize(std::max(1, std::abs(height_)));
+  font.setBold((style_ & fsBold) != 0);
+  font.setItalic((style_ & fsItalic) != 0);
+  font.setUnderline((style_ & fsUnderline) != 0);
+  font.setStrikeOut((style_ & fsStrikeOut) != 0);
+  return font;
+}
+
+std::optional<TCursor> CursorFromIdent(const std::string& name) {
+  static const std::map<std::string, TCursor> kNames = {
+      {"crDefault", crDefault},     {"crArrow", crArrow},         {"crCross", crCross},
+      {"crIBeam", crIBeam},         {"crHourGlass", crHourGlass}, {"crHandPoint", crHandPoint},
+  };
+  const auto it = kNames.find(name);
+  if (it == kNames.end()) return std::nullopt;
+  return it->second;
+}
+
+std::optional<Qt::CursorShape> ToQtCursor(TCursor cursor) {
+  switch (cursor) {
+    case crDefault: return std::nullopt;
+    case crArrow: return Qt::ArrowCursor;
+    case crCross: return Qt::CrossCursor;
+    case crIBeam: return Qt::IBeamCursor;
+    case crHourGlass: return Qt::WaitCursor;
+    case crHandPoint: return Qt::PointingHandCursor;
+  }
+  return std::nullopt;
+}

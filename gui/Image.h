@@ -1,0 +1,22 @@
+#pragma once
+// TImage: a picture drawn at its own size from the control's top-left
+// corner, clipped to the control; no stretching, no centring. The stored
+// Picture.Data holds a JPEG file, decoded with libjpeg.
+#include <cstdint>
+#include <vector>
+
+#include <QImage>
+
+#include "gui/Control.h"
+
+class TImage : public TControl {
+ public:
+  explicit TImage(TForm& form);
+  // Decodes and shows a JPEG picture; throws EInvalidGraphic.
+  void LoadJpeg(const std::vector<uint8_t>& jpeg);
+  const QImage& Picture() const { return picture_; }
+  void ReadProperty(const component::PropertyEntry& property, TFormReader& reader) override;
+
+ private:
+  QImage picture_;
+};

@@ -1,0 +1,83 @@
+// A sound server that refuses, or a device that does not exist: every call
+// returns promptly, reports failure only through its result, prints nothing,
+// and the diagnostic switch explains each failure in one line.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+
+#include "Process.h"
+#include "PulseServer.h"
+#include "TestSound.h"
+#include "platform/alsa/AlsaMultimedia.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class FaultTest : public testing::TestWithParam<const char*> {};
+
+TEST_P(FaultTest, CallsReturnPromptlyAndQuietlyWithNothingPlayedAndVolumeZero) {
+  const alsa_test::TestSound sound = alsa_test::MakeNoiseSound(44100, 2, 16, 4410);
+  testing::internal::CaptureStderr();
+  {
+    platform::alsa::AlsaMultimedia backend({GetParam(), GetParam()});
+    for (DWORD flags : {SND_MEMORY, SND_MEMORY | SND_ASYNC, SND_MEMORY | SND_ASYNC | SND_LOOP}) {
+      const auto start = Clock::now();
+      EXPECT_EQ(backend.PlaySound(sound.Address(), nullptr, flags), 0) << flags;
+      EXPECT_LT(Seconds(Clock::now() - start), 1.0) << flags;
+    }
+    EXPECT_EQ(backend.PlaySound(nullptr, nullptr, 0), 1);
+    const auto start = Clock::now();
+    WAVEOUTCAPSA caps{};
+    caps.dwSupport = 0xFF;
+    EXPECT_NE(backend.GetDevCaps(0, &caps, sizeof caps), MMSYSERR_NOERROR);
+    EXPECT_EQ(caps.dwSupport, 0u);
+    DWORD volume = 0x12345678;
+    EXPECT_NE(backend.GetVolume(0, &volume), MMSYSERR_NOERROR);
+    EXPECT_EQ(volume, 0u);
+    EXPECT_NE(backend.SetVolume(0, 0xFFFFFFFF), MMSYSERR_NOERROR);
+    EXPECT_LT(Seconds(Clock::now() - start), 1.0);
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, FaultTest, testing::Values(alsa_test::kRefusedDevice, alsa_test::kUnknownDevice),
+                         [](const auto& info) {
+                           return std::string(info.param) == alsa_test::kRefusedDevice ? "ServerRefuses"
+                                                                                       : "UnknownDevice";
+                         });
+
+// The fault child (AlsaTestMain.cpp) makes one call of each kind.
+std::string FaultChildStderr(const char* device, bool debug) {
+  const std::string folder = alsa_test::PulseServer::Get().Folder();
+  const std::string err = folder + "/fault-child.err";
+  const pid_t pid = alsa_test::Spawn({"/proc/self/exe", "--fault-child", device}, "/dev/null", err,
+                                     {std::string("ORVANTA_SOUND_DEBUG=") + (debug ? "1" : "0")});
+  EXPECT_EQ(alsa_test::Wait(pid), 0);
+  return ReadFile(err);
+}
+
+TEST(SoundDebugTest, PrintsOneLinePerFailedCallWithAlsasReasonOnlyWhenAskedTo) {
+  EXPECT_EQ(FaultChildStderr(alsa_test::kRefusedDevice, false), "");
+  EXPECT_EQ(FaultChildStderr(alsa_test::kRefusedDevice, true),
+            "orvanta sound: snd_pcm_open: Connection refused\n"
+            "orvanta sound: snd_mixer_attach/load: Connection refused\n"
+            "orvanta sound: snd_mixer_attach/load: Connection refused\n"
+            "orvanta sound: snd_mixer_attach/load: Connection refused\n");
+  EXPECT_EQ(FaultChildStderr(alsa_test::kUnknownDevice, true),
+            "orvanta sound: snd_pcm_open: No such file or directory\n"
+            "orvanta sound: snd_mixer_attach/load: No such file or directory\n"
+            "orvanta sound: snd_mixer_attach/load: No such file or directory\n"
+            "orvanta sound: snd_mixer_attach/load: No such file or directory\n");
+}
+
+}  // namespace

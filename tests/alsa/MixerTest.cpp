@@ -1,0 +1,68 @@
+// The device volume against the private server: ALSA's "default" mixer is
+// PulseAudio's, whose Master element is the default sink's volume.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "PulseServer.h"
+#include "platform/alsa/AlsaMultimedia.h"
+
+namespace {
+
+using alsa_test::PulseServer;
+
+// PulseAudio's raw volume (0..65536) for a word half (0..65535).
+std::string Raw(DWORD half) { return std::to_string((half * 65536 + 32767) / 65535); }
+
+TEST(MixerTest, SetsAndReadsLeftAndRightSeparatelyOnAStereoDevice) {
+  PulseServer& server = PulseServer::Get();
+  server.UseSink(alsa_test::kStereo44k);
+  platform::alsa::AlsaMultimedia backend;
+  WAVEOUTCAPSA caps{};
+  ASSERT_EQ(backend.GetDevCaps(0, &caps, sizeof caps), MMSYSERR_NOERROR);
+  EXPECT_EQ(caps.dwSupport & (WAVECAPS_VOLUME | WAVECAPS_LRVOLUME), WAVECAPS_VOLUME | WAVECAPS_LRVOLUME);
+  DWORD saved = 0;
+  ASSERT_EQ(backend.GetVolume(0, &saved), MMSYSERR_NOERROR);
+  EXPECT_EQ(saved, 0xFFFFFFFFu);
+  for (DWORD word : {0x4000C000u, 0xFFFF7FFFu, 0x028F0000u, 0x00000000u, 0xFFFFFFFFu}) {
+    ASSERT_EQ(backend.SetVolume(0, word), MMSYSERR_NOERROR);
+    EXPECT_EQ(server.SinkVolume(alsa_test::kStereo44k),
+              "front-left=" + Raw(word & 0xFFFF) + " front-right=" + Raw(word >> 16))
+        << std::hex << word;
+    DWORD read = 0;
+    ASSERT_EQ(backend.GetVolume(0, &read), MMSYSERR_NOERROR);
+    EXPECT_EQ(read, word);
+  }
+  backend.SetVolume(0, saved);
+  EXPECT_EQ(server.SinkVolume(alsa_test::kStereo44k), "front-left=65536 front-right=65536");
+}
+
+TEST(MixerTest, UsesTheLowHalfAloneOnADeviceWithOneVolume) {
+  PulseServer& server = PulseServer::Get();
+  server.UseSink(alsa_test::kMono96k);
+  platform::alsa::AlsaMultimedia backend;
+  WAVEOUTCAPSA caps{};
+  ASSERT_EQ(backend.GetDevCaps(0, &caps, sizeof caps), MMSYSERR_NOERROR);
+  EXPECT_EQ(caps.dwSupport & (WAVECAPS_VOLUME | WAVECAPS_LRVOLUME), WAVECAPS_VOLUME);
+  ASSERT_EQ(backend.SetVolume(0, 0xFFFF8000u), MMSYSERR_NOERROR);
+  EXPECT_EQ(server.SinkVolume(alsa_test::kMono96k), "mono=" + Raw(0x8000));
+  DWORD read = 0;
+  ASSERT_EQ(backend.GetVolume(0, &read), MMSYSERR_NOERROR);
+  EXPECT_EQ(read, 0x8000u);
+}
+
+TEST(MixerTest, AnswersOnlyForDeviceZero) {
+  PulseServer::Get().UseSink(alsa_test::kStereo44k);
+  platform::alsa::AlsaMultimedia backend;
+  WAVEOUTCAPSA caps{};
+  caps.dwSupport = 0xFF;
+  EXPECT_EQ(backend.GetDevCaps(1, &caps, sizeof caps), MMSYSERR_BADDEVICEID);
+  EXPECT_EQ(caps.dwSupport, 0u);
+  DWORD volume = 5;
+  EXPECT_EQ(backend.GetVolume(1, &volume), MMSYSERR_BADDEVICEID);
+  EXPECT_EQ(volume, 0u);
+  EXPECT_EQ(backend.SetVolume(1, 0), MMSYSERR_BADDEVICEID);
+  EXPECT_EQ(PulseServer::Get().SinkVolume(alsa_test::kStereo44k), "front-left=65536 front-right=65536");
+}
+
+}  // namespace

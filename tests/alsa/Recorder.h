@@ -1,0 +1,51 @@
+#pragma once
+// Records what a sink of the private server plays, through parec on its
+// monitor, as 16-bit samples at the sink's own rate and channel count (so
+// nothing is resampled and the recording is bit-exact). It also notes when
+// each piece of the recording arrived, which tells, to within parec's own
+// few milliseconds of latency, when a sample left the sink.
+#include <sys/types.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "PulseServer.h"
+
+namespace alsa_test {
+
+class Recorder {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  // Starts recording and returns once the first samples have arrived.
+  explicit Recorder(const Sink& sink);
+  ~Recorder();  // stops parec if Finish was not called
+  Recorder(const Recorder&) = delete;
+  Recorder& operator=(const Recorder&) = delete;
+
+  // Keeps recording `tailMs` more, stops, and returns the interleaved samples.
+  std::vector<int16_t> Finish(int tailMs = 300);
+  // When the piece holding sample `index` arrived (after Finish).
+  Clock::time_point ArrivalOf(size_t index) const;
+
+ private:
+  struct Piece {
+    size_t endByte;  // bytes received up to and including this piece
+    Clock::time_point arrived;
+  };
+  void Read();
+  void Stop();
+
+  pid_t pid_ = -1;
+  int fd_ = -1;
+  std::vector<uint8_t> bytes_;  // written by the reading thread until it ends
+  std::vector<Piece> pieces_;
+  std::atomic<bool> recording_{false};
+  std::thread reader_;
+};
+
+}  // namespace alsa_test

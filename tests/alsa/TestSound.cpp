@@ -1,0 +1,83 @@
+#include "TestSound.h"
+
+namespace alsa_test {
+namespace {
+
+void PutLe(std::vector<uint8_t>& out, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(uint8_t(value >> (8 * i)));
+}
+void PutTag(std::vector<uint8_t>& out, const char* tag) {
+  for (int i = 0; i < 4; ++i) out.push_back(uint8_t(tag[i]));
+}
+
+}  // namespace
+
+std::vector<uint8_t> WaveImageBytes(uint32_t rate, int channels, int bits, const std::vector<uint8_t>& data) {
+  const uint32_t blockAlign = uint32_t(channels * bits / 8);
+  std::vector<uint8_t> out;
+  PutTag(out, "RIFF");
+  PutLe(out, uint32_t(36 + data.size()), 4);
+  PutTag(out, "WAVE");
+  PutTag(out, "fmt ");
+  PutLe(out, 16, 4);
+  PutLe(out, 1, 2);  // PCM
+  PutLe(out, uint32_t(channels), 2);
+  PutLe(out, rate, 4);
+  PutLe(out, rate * blockAlign, 4);
+  PutLe(out, blockAlign, 2);
+  PutLe(out, uint32_t(bits), 2);
+  PutTag(out, "data");
+  PutLe(out, uint32_t(data.size()), 4);
+  out.insert(out.end(), data.begin(), data.end());
+  out.insert(out.end(), 32, bits == 8 ? 0x80 : 0x00);
+  return out;
+}
+
+TestSound MakeNoiseSound(uint32_t rate, int channels, int bits, size_t frames, uint32_t seed) {
+  TestSound sound;
+  sound.rate = rate;
+  sound.channels = channels;
+  sound.frames = frames;
+  std::vector<uint8_t> data;
+  uint32_t state = seed;
+  for (size_t i = 0; i < frames * size_t(channels); ++i) {
+    state = state * 1664525u + 1013904223u;
+    const int draw = int(state >> 24);  // 0..255
+    if (bits == 16) {
+      // -25600..25600 in steps of 200, never 0.
+      const int value = (draw < 128 ? draw - 128 : draw - 127) * 200;
+      PutLe(data, uint32_t(uint16_t(int16_t(value))), 2);
+      sound.recorded.push_back(int16_t(value));
+    } else {
+      const uint8_t value = draw == 128 ? 129 : uint8_t(draw);  // never the silence
+      data.push_back(value);
+      sound.recorded.push_back(int16_t((int(value) - 128) * 256));
+    }
+  }
+  sound.image = WaveImageBytes(rate, channels, bits, data);
+  return sound;
+}
+
+size_t FirstSound(const std::vector<int16_t>& samples) {
+  size_t i = 0;
+  while (i < samples.size() && samples[i] == 0) ++i;
+  return i;
+}
+
+size_t EndOfSound(const std::vector<int16_t>& samples) {
+  size_t end = samples.size();
+  while (end > 0 && samples[end - 1] == 0) --end;
+  return end;
+}
+
+size_t MatchingRun(const std::vector<int16_t>& recording, size_t start, const TestSound& sound, bool repeat) {
+  const std::vector<int16_t>& expected = sound.recorded;
+  size_t n = 0;
+  while (start + n < recording.size() && (repeat || n < expected.size()) &&
+         recording[start + n] == expected[n % expected.size()]) {
+    ++n;
+  }
+  return n;
+}
+
+}  // namespace alsa_test

@@ -1,0 +1,36 @@
+#pragma once
+// Test images and the comparison of recordings with them. A test sound is
+// seeded noise that is never silent, so the first sound in a recording marks
+// where the image starts, and any lost, doubled or changed sample shows.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace alsa_test {
+
+struct TestSound {
+  std::vector<uint8_t> image;     // RIFF/WAVE bytes, 32 spare bytes after the RIFF chunk
+  std::vector<int16_t> recorded;  // the samples a 16-bit recording of it holds
+  uint32_t rate = 0;
+  int channels = 0;
+  size_t frames = 0;
+
+  const char* Address() const { return reinterpret_cast<const char*>(image.data()); }
+};
+
+// `frames` frames of noise, 16-bit signed or 8-bit unsigned.
+TestSound MakeNoiseSound(uint32_t rate, int channels, int bits, size_t frames, uint32_t seed = 1);
+
+// A RIFF/WAVE PCM image of `data` (header + data + 32 spare bytes).
+std::vector<uint8_t> WaveImageBytes(uint32_t rate, int channels, int bits, const std::vector<uint8_t>& data);
+
+// Index of the first non-silent sample, or the size when all is silent.
+size_t FirstSound(const std::vector<int16_t>& samples);
+// Index just past the last non-silent sample (0 when all is silent).
+size_t EndOfSound(const std::vector<int16_t>& samples);
+
+// How many samples of `recording`, from `start`, equal the sound's samples
+// (repeated over and over when `repeat`, else once).
+size_t MatchingRun(const std::vector<int16_t>& recording, size_t start, const TestSound& sound, bool repeat);
+
+}  // namespace alsa_test

@@ -1,0 +1,201 @@
+// Whole programme runs through the progress dialog's modal loops, on the
+// test clock: each case ends its steps by ticks, "Megszakít" or the
+// dialog's close button, and checks when the steps began.
+#include <QApplication>
+#include <QTest>
+
+#include "AppFixture.h"
+
+namespace {
+
+using apptest::AppFixture;
+using apptest::StepSeen;
+using platform::testing::MultimediaCall;
+
+using RunTest = AppFixture;
+
+constexpr int kFrequencies[20] = {9918, 9740, 4959, 4870, 2479, 2435, 1394, 1369, 1239, 1217,
+                                  774,  760,  619,  608,  464,  456,  309,  304,  155,  152};
+
+std::vector<uint64_t> Starts(const std::vector<StepSeen>& seen) {
+  std::vector<uint64_t> at;
+  for (const StepSeen& s : seen) at.push_back(s.at);
+  return at;
+}
+
+// The last call to the sound player, as a short word: "stop" or "play".
+std::string LastPlayerCall(const platform::testing::RecordingMultimedia& sound) {
+  const auto plays = sound.CallsOf(MultimediaCall::Kind::PlaySound);
+  if (plays.empty()) return "none";
+  return plays.back().sound == nullptr ? "stop" : "play";
+}
+
+TEST_F(RunTest, EveryStepPlaysItsToneInALoopAndShowsItsTexts) {
+  const auto seen = RunProgramme([&](int) { Tick(); });
+  ASSERT_EQ(seen.size(), 20u);
+  EXPECT_EQ(seen[0].status, "Generált frekvencia: 9918HZ");
+  EXPECT_EQ(seen[0].dialog, "9918 Hz.");
+  EXPECT_EQ(seen[4].status, "Generált frekvencia: 2479,5HZ");
+  EXPECT_EQ(seen[4].dialog, "2479,5 Hz.");
+  EXPECT_EQ(seen[19].status, "Generált frekvencia: 152,2HZ");
+  EXPECT_EQ(seen[19].dialog, "152,2 Hz.");
+  for (int n = 0; n < 20; ++n) {
+    EXPECT_EQ(seen[n].frequency, kFrequencies[n]) << "step " << n + 1;
+    EXPECT_EQ(seen[n].progress, 5 * (n + 1)) << "step " << n + 1;
+    EXPECT_EQ(seen[n].waveform, tgSquare);
+  }
+  EXPECT_EQ(Form1->Label1->Caption(), "End");
+  EXPECT_FALSE(forminf->Visible());
+  EXPECT_TRUE(Form1->ToneGen1->Loop());
+  EXPECT_EQ(Form1->ToneGen1->Duration(), 3000);
+  // Twenty looping background plays of three seconds of 16-bit 96000 Hz
+  // mono, and silence after the last tick.
+  const auto plays = sound.Plays();
+  ASSERT_EQ(plays.size(), 20u);
+  for (const auto& play : plays) {
+    EXPECT_EQ(play.flags, SND_MEMORY | SND_ASYNC | SND_LOOP);
+    EXPECT_EQ(play.image.size(), 44u + 576000u);
+  }
+  EXPECT_NE(plays[0].image, plays[1].image);
+  EXPECT_EQ(LastPlayerCall(sound), "stop");
+  EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+TEST_F(RunTest, ThreeMinutesStartedAMinuteAfterStartUpEndStepOneAtTheFirstTick) {
+  clock.Advance(60000);
+  const auto seen = RunProgramme([&](int) { Tick(); });
+  std::vector<uint64_t> expected = {60000};
+  for (int n = 1; n < 20; ++n) expected.push_back(180000ull * n);
+  EXPECT_EQ(Starts(seen), expected);  // step 1 lasts 120 s, the others 180 s
+  EXPECT_EQ(clock.Now(), 3600000u);
+  EXPECT_EQ(Form1->Label1->Caption(), "End");
+}
+
+TEST_F(RunTest, FiveMinutesTypedFirstRestartTheCountAtStepOneAndASecondRunFollowsIt) {
+  Form1->Edit1->SetText("5");
+  clock.Advance(60000);
+  auto seen = RunProgramme([&](int) { Tick(); });
+  std::vector<uint64_t> expected;
+  for (int n = 0; n < 20; ++n) expected.push_back(60000 + 300000ull * n);
+  EXPECT_EQ(Starts(seen), expected);
+  EXPECT_EQ(Form1->Timer1->Interval(), 300000u);
+  // A second run with the same 5 minutes: the count that has run since the
+  // period changed ends step 1.
+  const uint64_t end = clock.Now();  // 6060000
+  clock.Advance(100000);
+  seen = RunProgramme([&](int) { Tick(); });
+  ASSERT_EQ(seen.size(), 20u);
+  EXPECT_EQ(seen[0].at, end + 100000);
+  EXPECT_EQ(seen[1].at, end + 300000);  // step 1 lasted 200 s
+  EXPECT_EQ(seen[2].at, end + 600000);
+}
+
+TEST_F(RunTest, MegszakitCutsAStepShortAndTheNextLastsTheRestOfThePeriod) {
+  std::string callsBeforeCut;
+  const auto seen = RunProgramme([&](int step) {
+    if (step == 1) {
+      clock.Advance(100000);
+      sound.Clear();
+      Interrupt();  // 100 s into a 180 s step
+      return;
+    }
+    Tick();
+  });
+  ASSERT_EQ(seen.size(), 20u);
+  EXPECT_EQ(seen[1].at, 100000u);
+  EXPECT_EQ(seen[2].at, 180000u);  // step 2 lasted the remaining 80 s
+  EXPECT_EQ(seen[3].at, 360000u);
+  EXPECT_EQ(Form1->Label1->Caption(), "End");
+}
+
+TEST_F(RunTest, MegszakitSilencesTheToneAtOnce) {
+  bool silencedBeforeNextPlay = false;
+  RunProgramme([&](int step) {
+    if (step == 3) {
+      sound.Clear();
+      Interrupt();
+      // The stop came first: "Megszakít" silences before anything else.
+      const auto calls = sound.CallsOf(MultimediaCall::Kind::PlaySound);
+      silencedBeforeNextPlay = !calls.empty() && calls.front().sound == nullptr;
+      return;
+    }
+    Tick();
+  });
+  EXPECT_TRUE(silencedBeforeNextPlay);
+}
+
+TEST_F(RunTest, MegszakitInStepTwentyShowsEndInSilence) {
+  const auto seen = RunProgramme([&](int step) { step == 20 ? Interrupt() : Tick(); });
+  ASSERT_EQ(seen.size(), 20u);
+  EXPECT_EQ(Form1->Label1->Caption(), "End");
+  EXPECT_FALSE(forminf->Visible());
+  EXPECT_EQ(forminf->ProgressBar1->Position(), 100);
+  EXPECT_EQ(forminf->Label1->Caption(), "152,2 Hz.");
+  EXPECT_EQ(LastPlayerCall(sound), "stop");
+}
+
+// Mended: the dialog's close button ends the step and stops the tone, as the
+// other two ways do, so the last tone does not go on after "End".
+TEST_F(RunTest, TheDialogsCloseButtonEndsTheStepAndStopsTheTone) {
+  const auto seen = RunProgramme([&](int step) {
+    (void)step;
+    CloseDialog();
+  });
+  ASSERT_EQ(seen.size(), 20u);
+  EXPECT_EQ(seen[19].at, 0u);  // no time passed: each close ended its step at once
+  EXPECT_EQ(Form1->Label1->Caption(), "End");
+  EXPECT_EQ(LastPlayerCall(sound), "stop");
+  EXPECT_EQ(sound.Plays().size(), 20u);
+}
+
+TEST_F(RunTest, WithZeroMinutesEveryStepWaitsForMegszakit) {
+  Form1->Edit1->SetText("0");
+  const auto seen = RunProgramme([&](int step) {
+    uint64_t next = 0;
+    EXPECT_FALSE(clock.NextTick(next)) << "step " << step;  // period 0 stopped the timer
+    clock.Advance(10ull * 3600 * 1000);                     // ten hours change nothing
+    EXPECT_TRUE(forminf->Visible());
+    step % 2 == 0 ? Interrupt() : CloseDialog();
+  });
+  EXPECT_EQ(seen.size(), 20u);
+  EXPECT_EQ(Form1->Label1->Caption(), "End");
+  EXPECT_FALSE(Form1->Timer1->Running());  // stays stopped after the run
+  EXPECT_EQ(LastPlayerCall(sound), "stop");
+}
+
+TEST_F(RunTest, TheWaveformChoiceIsAppliedAtEveryStep) {
+  QTest::mouseClick(Form1->RadioGroup1->Button(1), Qt::LeftButton, {}, QPoint(6, 8));  // Szinusz
+  const auto seen = RunProgramme([&](int) { Tick(); });
+  ASSERT_EQ(seen.size(), 20u);
+  for (const StepSeen& s : seen) EXPECT_EQ(s.waveform, tgSine);
+}
+
+TEST_F(RunTest, WhileTheDialogIsShownTheOtherWindowsTakeNoInput) {
+  bool modal = false;
+  RunProgramme([&](int step) {
+    if (step == 1) {
+      modal = QApplication::activeModalWidget() == forminf->Window();
+      apptest::SystemClick(Form1->Button2->Widget());  // "Információ"
+      apptest::SystemClick(Form1->Button5->Widget());  // a second run
+      apptest::SystemClick(Form1->RadioGroup1->Button(1), QPoint(6, 8));
+    }
+    Tick();
+  });
+  EXPECT_TRUE(modal);
+  EXPECT_FALSE(Form3->Visible());
+  EXPECT_EQ(Form1->RadioGroup1->ItemIndex(), 0);
+  EXPECT_EQ(sound.Plays().size(), 20u);
+  // The same clicks reach the main window once the run is over.
+  apptest::SystemClick(Form1->Button2->Widget());
+  EXPECT_TRUE(Form3->Visible());
+}
+
+TEST_F(RunTest, ARunAfterEndStartsAgainAtStepOne) {
+  RunProgramme([&](int) { Tick(); });
+  const auto seen = RunProgramme([&](int) { Tick(); });
+  ASSERT_EQ(seen.size(), 20u);
+  EXPECT_EQ(seen[0].dialog, "9918 Hz.");
+  EXPECT_EQ(seen[0].progress, 5);
+}
+
+}  // namespace

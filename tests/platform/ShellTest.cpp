@@ -1,0 +1,72 @@
+// The real ShellExecuteA backend, against a stand-in xdg-open on PATH that
+// writes the arguments it was started with, one per line.
+#include "platform/shell.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ShellFixture : ::testing::Test {
+  ShellFixture() {
+    dir = fs::temp_directory_path() / ("orvanta-shell-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path script = dir / "xdg-open";
+    std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" << (dir / "args.tmp").string()
+                          << "\"\nmv \"" << (dir / "args.tmp").string() << "\" \"" << (dir / "args").string() << "\"\n";
+    fs::permissions(script, fs::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    oldPath = path != nullptr ? path : "";
+    ::setenv("PATH", (dir.string() + ":" + oldPath).c_str(), 1);
+  }
+  ~ShellFixture() override {
+    ::setenv("PATH", oldPath.c_str(), 1);
+    fs::remove_all(dir);
+  }
+  // What the stand-in wrote, once it has run (up to five seconds).
+  std::string Arguments() {
+    for (int i = 0; i < 500 && !fs::exists(dir / "args"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::stringstream text;
+    text << std::ifstream(dir / "args").rdbuf();
+    return text.str();
+  }
+  fs::path dir;
+  std::string oldPath;
+};
+
+TEST_F(ShellFixture, StartsXdgOpenWithTheAddressAsItsOneArgument) {
+  // Characters a shell would act on reach xdg-open unchanged.
+  const char* address = "https://www.example.org/a?b=$(touch%20x);c=`id`&d='e'|f";
+  const uintptr_t result = reinterpret_cast<uintptr_t>(ShellExecuteA(nullptr, "open", address, nullptr, nullptr, SW_HIDE));
+  EXPECT_GT(result, 32u);
+  EXPECT_EQ(Arguments(), std::string(address) + "\n");
+  EXPECT_FALSE(fs::exists("x"));
+}
+
+TEST_F(ShellFixture, RefusesAnythingThatIsNotAWebAddress) {
+  const char* refused[] = {"file:///etc/passwd", "javascript:alert(1)", "--help", "/usr/bin/xterm",
+                           "http://", "https:///path", "http://example.org/a b", "ftp://example.org/",
+                           "http://example.org/\n-x", ""};
+  for (const char* file : refused) {
+    const uintptr_t result = reinterpret_cast<uintptr_t>(ShellExecuteA(nullptr, "open", file, nullptr, nullptr, 0));
+    EXPECT_LE(result, 32u) << file;
+  }
+  EXPECT_LE(reinterpret_cast<uintptr_t>(ShellExecuteA(nullptr, "open", nullptr, nullptr, nullptr, 0)), 32u);
+  EXPECT_LE(reinterpret_cast<uintptr_t>(ShellExecuteA(nullptr, "print", "https://example.org/", nullptr, nullptr, 0)), 32u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(fs::exists(dir / "args"));  // xdg-open never ran
+  // Upper-case schemes are still web addresses.
+  EXPECT_GT(reinterpret_cast<uintptr_t>(ShellExecuteA(nullptr, "open", "HTTP://example.org/", nullptr, nullptr, 0)), 32u);
+  EXPECT_EQ(Arguments(), "HTTP://example.org/\n");
+}
+
+}  // namespace
