@@ -1,28 +1,73 @@
-// Time to build a tone's WAV image. The programme's case is 3000 ms, 16-bit,
-// 96000 Hz, mono (576000 bytes of samples); the worst case runs all nine
-// passes over 32767 ms of stereo; the enveloped programme image adds the
-// envelope's single pass to the plain build. Writing a plain ramp into the
-// programme's image is the trivial baseline the builds compare with.
+// Time to build a tone's WAV image, each build against its memory floor.
+//
+// The programme's image is 3000 ms, 16-bit, 96000 Hz, mono (576076 bytes);
+// the worst case is the tone plus eight audible partials, stereo, 32767 ms,
+// enveloped (12582604 bytes). The floor of an image is what no build can
+// beat: filling a buffer of the same size (memset) and copying it (memcpy).
+// Every iteration times one build and then one floor of the same size, so
+// both see the same load on a shared machine; the counter x_floor is the
+// build's time divided by the floor's, summed over the run.
 //
 //   tonegen_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstring>
 #include <vector>
 
 #include "tonegen/ToneGen.h"
 
 namespace {
 
-// Builds the plain image (Prepare) or the enveloped one (PrepareADSR).
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double>(to - from).count();
+}
+
+// Two buffers of one image's size, touched once so that the floor pays no
+// page faults.
+class Floor {
+ public:
+  explicit Floor(size_t bytes) : filled_(bytes, 1), copy_(bytes, 1) {}
+  void Run() {
+    std::memset(filled_.data(), 0, filled_.size());
+    benchmark::DoNotOptimize(filled_.data());
+    std::memcpy(copy_.data(), filled_.data(), filled_.size());
+    benchmark::DoNotOptimize(copy_.data());
+    benchmark::ClobberMemory();
+  }
+
+ private:
+  std::vector<uint8_t> filled_;
+  std::vector<uint8_t> copy_;
+};
+
+// Builds the plain image (Prepare) or the enveloped one (PrepareADSR), each
+// build followed by its floor.
 void Build(benchmark::State& state, TToneGen& g, LongBool (TToneGen::*prepare)() = &TToneGen::Prepare) {
+  (g.*prepare)();  // sizes the floor and warms the allocator
+  Floor floor(static_cast<size_t>(g.DataBufferSize()));
+  double buildSeconds = 0;
+  double floorSeconds = 0;
   for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
     const bool built = (g.*prepare)();
     benchmark::DoNotOptimize(built);
     benchmark::DoNotOptimize(g.GetDataBuffer());
+    benchmark::ClobberMemory();
+    const Clock::time_point built_at = Clock::now();
+    floor.Run();
+    const Clock::time_point floored = Clock::now();
+    state.SetIterationTime(Seconds(start, built_at));
+    buildSeconds += Seconds(start, built_at);
+    floorSeconds += Seconds(built_at, floored);
   }
   const int64_t frames = (g.DataBufferSize() - 76) / (g.Stereo() ? 4 : 2);
   state.SetItemsProcessed(state.iterations() * frames);  // items = frames
   state.SetBytesProcessed(state.iterations() * g.DataBufferSize());
+  state.counters["floor_us"] = 1e6 * floorSeconds / static_cast<double>(state.iterations());
+  state.counters["x_floor"] = buildSeconds / floorSeconds;
 }
 
 void BM_Programme(benchmark::State& state, TTGWave waveform, int16_t frequency) {
@@ -32,12 +77,12 @@ void BM_Programme(benchmark::State& state, TTGWave waveform, int16_t frequency) 
   g.SetWaveform(waveform);
   Build(state, g);
 }
-BENCHMARK_CAPTURE(BM_Programme, square_9918Hz, tgSquare, 9918)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Programme, square_152Hz, tgSquare, 152)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Programme, sine_9918Hz, tgSine, 9918)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Programme, sine_152Hz, tgSine, 152)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Programme, square_9918Hz, tgSquare, 9918)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Programme, square_152Hz, tgSquare, 152)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Programme, sine_9918Hz, tgSine, 9918)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Programme, sine_152Hz, tgSine, 152)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// The programme's image shaped by the default envelope.
+// The programme's square image shaped by the default envelope.
 void BM_ProgrammeEnveloped(benchmark::State& state) {
   TToneGen g(nullptr);
   g.SetFrequency(9918);
@@ -45,37 +90,28 @@ void BM_ProgrammeEnveloped(benchmark::State& state) {
   g.SetWaveform(tgSquare);
   Build(state, g, &TToneGen::PrepareADSR);
 }
-BENCHMARK(BM_ProgrammeEnveloped)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProgrammeEnveloped)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// The tone at 20 percent and eight audible sine partials at 10 percent each
-// (multipliers 0.5 to 4.0 of 440 Hz), stereo, the longest duration.
-void BM_NinePassesStereoLongest(benchmark::State& state) {
+// The worst case: the tone at 20 percent and eight audible sine partials at
+// 10 percent each (multipliers 0.5 to 4.0 of 440 Hz), stereo, the longest
+// duration, enveloped.
+void BM_WorstCase(benchmark::State& state) {
   TToneGen g(nullptr);
   g.SetDuration(32767);
   g.SetStereo(true);
   for (int k = 0; k < kPartialRows; ++k)
     g.SetAMParameter(static_cast<TTGAMLevel>(k), 10, static_cast<float>(k + 1) / 2.0f, tgSine);
-  Build(state, g);
+  Build(state, g, &TToneGen::PrepareADSR);
 }
-BENCHMARK(BM_NinePassesStereoLongest)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorstCase)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The trivial baseline: writing the programme's 288000 16-bit samples as a
-// plain ramp, with no arithmetic worth the name.
-void BM_BaselineRamp(benchmark::State& state) {
-  std::vector<uint8_t> image(576076);
-  for (auto _ : state) {
-    uint8_t* data = image.data() + 44;
-    for (uint32_t i = 0; i < 288000; ++i) {
-      data[2 * i] = static_cast<uint8_t>(i);
-      data[2 * i + 1] = static_cast<uint8_t>(i >> 8);
-    }
-    benchmark::DoNotOptimize(image.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * 288000);
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(image.size()));
+// The floors alone, for reading the figures above in absolute terms.
+void BM_Floor(benchmark::State& state) {
+  Floor floor(static_cast<size_t>(state.range(0)));
+  for (auto _ : state) floor.Run();
+  state.SetBytesProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_BaselineRamp)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor)->Arg(576076)->Arg(12582604)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -7,16 +7,22 @@
 // that the other four leave free.
 //
 // Gains are computed once per phase in 80-bit long double and kept as double;
-// each frame then costs one exact 64-bit integer product, one long double
-// multiplication and one truncation toward zero. The new value is computed
-// from the frame's first (left) sample and written to every channel. The
-// walk makes one pass over the data and allocates nothing.
+// each frame's value is the truncation toward zero of the exact 64-bit
+// integer product times the gain in long double, worked out a block of
+// frames at a time (EnvelopeGain). The new value is computed from the
+// frame's first (left) sample and written to every channel. The walk makes
+// one pass over the data and allocates nothing.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
+#include "tonegen/EnvelopeGain.h"
 #include "tonegen/ToneGen.h"
 
 namespace {
+
+static_assert(std::endian::native == std::endian::little);
 
 // Effective shares of the data, in percent. Attack, hold, decay and release
 // are rescaled when they sum to more than 100, the release taking the
@@ -43,7 +49,8 @@ Shares EffectiveShares(int32_t attack, int32_t hold, int32_t decay, int32_t rele
 }
 
 // The frames of the sample data: 16-bit signed little-endian or 8-bit
-// unsigned (128 = zero) samples, one or two channels.
+// unsigned (128 = zero) samples, one or two channels. Samples go through
+// memcpy as native words (little-endian here), at any alignment.
 template <bool Is16, bool Stereo>
 struct Frames {
   static constexpr int kSampleBytes = Is16 ? 2 : 1;
@@ -52,29 +59,27 @@ struct Frames {
 
   int32_t Left(int64_t frame) const {
     const uint8_t* p = data + frame * kFrameBytes;
-    if constexpr (Is16) return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
-    else return static_cast<int32_t>(p[0]) - 128;
+    if constexpr (Is16) {
+      int16_t sample;
+      std::memcpy(&sample, p, sizeof sample);
+      return sample;
+    } else {
+      return static_cast<int32_t>(p[0]) - 128;
+    }
   }
 
   void Set(int64_t frame, int32_t value) const {
     uint8_t* p = data + frame * kFrameBytes;
     for (int channel = 0; channel < (Stereo ? 2 : 1); ++channel, p += kSampleBytes) {
       if constexpr (Is16) {
-        p[0] = static_cast<uint8_t>(value & 0xFF);
-        p[1] = static_cast<uint8_t>((value >> 8) & 0xFF);
+        const auto sample = static_cast<int16_t>(value);
+        std::memcpy(p, &sample, sizeof sample);
       } else {
         p[0] = static_cast<uint8_t>(value + 128);
       }
     }
   }
 };
-
-// T(product * factor): the exact integer product taken to long double,
-// multiplied there and truncated toward zero. |result| <= |sample| since no
-// gain exceeds 1, so it always fits the sample width.
-inline int32_t Scale(int64_t product, double factor) {
-  return static_cast<int32_t>(static_cast<long double>(product) * static_cast<long double>(factor));
-}
 
 // A phase, as the walk needs it: where it starts, its length L and its gain
 // law v(k, s) for the visit k = 0..L of a frame whose left sample is s.
@@ -87,25 +92,65 @@ struct Phase {
   double factor;
 };
 
+// Every law but the hold scales c(k) * s by the factor, c(k) = c0 + step * k:
+// k for attack and decay, 1 for the sustain, L - k for the release.
+struct Coefficient {
+  int64_t c0;
+  int64_t step;
+};
+
+Coefficient CoefficientOf(const Phase& phase) {
+  switch (phase.law) {
+    case Law::Sustain: return {1, 0};
+    case Law::Release: return {phase.length, -1};
+    default: return {0, 1};
+  }
+}
+
+// Copies a block's left samples out (zeros past count) and writes values
+// back to every channel; a count of a whole block lets the compiler unroll
+// and vectorise.
+template <bool Is16, bool Stereo>
+void ReadBlock(Frames<Is16, Stereo> frames, int64_t first, int count, int32_t* s) {
+  if (count == kGainBlock) {
+    for (int i = 0; i < kGainBlock; ++i) s[i] = frames.Left(first + i);
+    return;
+  }
+  for (int i = 0; i < kGainBlock; ++i) s[i] = i < count ? frames.Left(first + i) : 0;
+}
+
+template <bool Is16, bool Stereo>
+void WriteBlock(Frames<Is16, Stereo> frames, int64_t first, int count, const int32_t* v) {
+  if (count == kGainBlock) {
+    for (int i = 0; i < kGainBlock; ++i) frames.Set(first + i, v[i]);
+    return;
+  }
+  for (int i = 0; i < count; ++i) frames.Set(first + i, v[i]);
+}
+
 // Visits the frames start + k, k = 0..length, stopping after the last whole
-// frame, and rewrites each by the phase's law.
+// frame, and rewrites each by the phase's law, a block of frames at a time.
+// |result| <= |sample| since no gain exceeds 1, so every value fits the
+// sample width.
 template <bool Is16, bool Stereo>
 void Walk(Frames<Is16, Stereo> frames, int64_t frameCount, const Phase& phase) {
   const int64_t last = std::min(phase.start + phase.length, frameCount - 1);
-  const int64_t L = phase.length;
-  const double f = phase.factor;
-  for (int64_t frame = phase.start; frame <= last; ++frame) {
-    const int64_t k = frame - phase.start;
-    const int32_t s = frames.Left(frame);
-    int32_t v = s;
-    switch (phase.law) {
-      case Law::Attack: v = Scale(k * s, f); break;
-      case Law::Hold: break;
-      case Law::Decay: v = s - Scale(k * s, f); break;
-      case Law::Sustain: v = Scale(s, f); break;
-      case Law::Release: v = Scale((L - k) * s, f); break;
+  if (phase.law == Law::Hold && !Stereo) return;  // v = s: the sample stays as it is
+  const Coefficient c = CoefficientOf(phase);
+  const Gain gain(phase.factor, std::max(c.c0, c.c0 + c.step * phase.length));
+  int32_t s[kGainBlock];
+  int32_t v[kGainBlock];
+  for (int64_t first = phase.start; first <= last; first += kGainBlock) {
+    const int count = static_cast<int>(std::min<int64_t>(kGainBlock, last + 1 - first));
+    ReadBlock(frames, first, count, s);
+    if (phase.law == Law::Hold) {
+      std::copy_n(s, kGainBlock, v);
+    } else {
+      ScaleBlock(s, c.c0 + c.step * (first - phase.start), c.step, gain, v);
+      if (phase.law == Law::Decay)
+        for (int i = 0; i < kGainBlock; ++i) v[i] = s[i] - v[i];
     }
-    frames.Set(frame, v);
+    WriteBlock(frames, first, count, v);
   }
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 // The image block's memory, through the allocator that SetImageAllocator
-// installed (malloc/free by default). Internal to the tone generator.
+// installed (AllocateImageBlock/free by default). Internal to the tone generator.
 #include <cstddef>
 #include <cstdint>
 
 uint8_t* AllocateImageMemory(size_t bytes);
+// The default allocate: malloc, or large pages for large blocks; free()
+// releases what it returns.
+void* AllocateImageBlock(size_t bytes);
 void ReleaseImageMemory(uint8_t* block);

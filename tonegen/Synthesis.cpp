@@ -1,16 +1,17 @@
 // The WAV image: its header, and the samples as the sum of up to nine passes
 // (the tone, then the eight partials), each with its own amplitude,
-// frequency and waveform.
+// frequency and waveform (mixed by PassMixer).
 //
 // The samples must come out bit for bit the same on every build, so the
 // arithmetic is spelled out: intermediates in long double (80-bit extended),
 // the values kept between steps in double, truncation toward zero, integer
-// products in 64 bits. Keep that shape when touching this file.
+// products in 64 bits. Keep that shape when touching the synthesis.
 #include <cmath>
 #include <cstring>
 
 #include "platform/winmm.h"
 #include "tonegen/ImageMemory.h"
+#include "tonegen/PassMixer.h"
 #include "tonegen/ToneGen.h"
 
 namespace {
@@ -29,154 +30,6 @@ class ScopedRandSeed {
  private:
   uint32_t saved_;
 };
-
-constexpr long double kTwoPi = 6.283185307179586477L;
-
-// Truncation toward zero. Every caller's value is bounded well inside int64
-// (levels, sample counts), so the conversion is always defined.
-int64_t Trunc(long double x) { return static_cast<int64_t>(x); }
-
-// Rounds an extended result to the double that keeps it between steps.
-double Keep(long double x) { return static_cast<double>(x); }
-
-struct PassSpec {
-  int32_t amplitude;  // percent of full scale; the pass runs when > 0
-  int16_t frequency;  // Hz; the pass runs when > 0
-  uint8_t waveform;   // TTGWave ordinal; above tgNoise plays as noise
-};
-
-struct SampleFormat {
-  bool is16Bit;
-  bool stereo;
-  int32_t rate100;  // the sample rate divided by 100
-  double silence;   // 0 or 128
-};
-
-// One pass's waveform: the level of each frame, and the cycle bookkeeping
-// that keeps cycles of fractional length in step with the exact frequency
-// (cycle n covers frames Trunc((n-1)*S) to Trunc(n*S)-1).
-class PassOscillator {
- public:
-  PassOscillator(const PassSpec& pass, const SampleFormat& format);
-  // This frame's level; triangle and sawtooth step their accumulator.
-  double Contribution();
-  // Moves to the next frame, starting a new cycle when this one is done.
-  void Advance();
-
- private:
-  uint8_t kind_;
-  double span_ = 0;
-  double lowLevel_ = 0;
-  double samplesPerCycle_ = 0;
-  double angleStep_ = 0;
-  double accumulator_ = 0;
-  double increment_ = 0;
-  int64_t cycleLength_ = 0;
-  int64_t halfCycle_ = 0;
-  int64_t cycleNumber_ = 1;
-  int64_t sampleInCycle_ = 0;
-};
-
-PassOscillator::PassOscillator(const PassSpec& pass, const SampleFormat& format)
-    : kind_(pass.waveform <= tgNoise ? pass.waveform : uint8_t{tgNoise}) {
-  const int64_t fullScale = format.is16Bit ? 65534 : 254;
-  const int64_t bottom = format.is16Bit ? -32767 : -127;
-  span_ = Keep(static_cast<long double>(pass.amplitude * fullScale) / 100);
-  lowLevel_ = Keep(static_cast<long double>(pass.amplitude * bottom) / 100);
-  samplesPerCycle_ = Keep(static_cast<long double>(format.rate100 * 100) / pass.frequency);
-  cycleLength_ = Trunc(samplesPerCycle_);
-  halfCycle_ = Trunc(static_cast<long double>(samplesPerCycle_) + 0.5L) / 2;
-  switch (kind_) {
-    case tgSine:
-      angleStep_ = Keep(kTwoPi / cycleLength_);
-      break;
-    case tgSquare:
-      span_ = Keep(static_cast<long double>(span_) / 2);  // now the top level
-      break;
-    case tgTriangle:
-      // A half cycle of 0 frames (above 29400 Hz at 44100 Hz) has no rising
-      // part: the accumulator only falls and stays clamped at the bottom.
-      accumulator_ = lowLevel_;
-      increment_ = halfCycle_ > 0 ? Keep(static_cast<long double>(span_) / halfCycle_) : span_;
-      break;
-    case tgSawtooth:
-      accumulator_ = lowLevel_;
-      increment_ = Keep(static_cast<long double>(span_) / cycleLength_);
-      break;
-    default:
-      break;
-  }
-}
-
-double PassOscillator::Contribution() {
-  switch (kind_) {
-    case tgSine: {
-      const long double angle = static_cast<long double>(sampleInCycle_) * angleStep_;
-      return static_cast<double>(Trunc(std::sin(angle) / 2 * span_));
-    }
-    case tgSquare:
-      return sampleInCycle_ < halfCycle_ ? lowLevel_ : span_;
-    case tgTriangle: {
-      const auto level = static_cast<double>(Trunc(accumulator_));
-      if (sampleInCycle_ < halfCycle_) {
-        accumulator_ = Keep(static_cast<long double>(accumulator_) + increment_);
-      } else {
-        accumulator_ = Keep(static_cast<long double>(accumulator_) - increment_);
-        if (!(accumulator_ >= lowLevel_)) accumulator_ = lowLevel_;
-      }
-      return level;
-    }
-    case tgSawtooth: {
-      const auto level = static_cast<double>(Trunc(accumulator_));
-      accumulator_ = Keep(static_cast<long double>(accumulator_) + increment_);
-      return level;
-    }
-    default: {  // noise: the frequency plays no part
-      const auto range = static_cast<uint32_t>(Trunc(static_cast<long double>(span_) + 1));
-      return Keep(static_cast<long double>(Random(range)) + lowLevel_);
-    }
-  }
-}
-
-void PassOscillator::Advance() {
-  if (++sampleInCycle_ < cycleLength_) return;
-  sampleInCycle_ = 0;
-  if (kind_ != tgSine) accumulator_ = lowLevel_;
-  ++cycleNumber_;
-  const long double spc = samplesPerCycle_;
-  cycleLength_ = Trunc(cycleNumber_ * spc - Trunc((cycleNumber_ - 1) * spc));
-}
-
-// Adds a level to the frame at p and returns the frame's size in bytes. The
-// sum wraps (modulo 2^16 or 2^8) instead of saturating; both channels end
-// equal.
-int32_t MixFrame(uint8_t* p, const SampleFormat& format, double contribution) {
-  const double sum = Keep(static_cast<long double>(format.silence) + contribution);
-  const auto v = static_cast<uint32_t>(Trunc(sum));  // modulo 2^32
-  if (format.is16Bit) {
-    const uint32_t old = uint32_t{p[0]} | uint32_t{p[1]} << 8;
-    const uint32_t mixed = old + v;
-    p[0] = static_cast<uint8_t>(mixed);
-    p[1] = static_cast<uint8_t>(mixed >> 8);
-    if (!format.stereo) return 2;
-    p[2] = p[0];
-    p[3] = p[1];
-    return 4;
-  }
-  p[0] = static_cast<uint8_t>(p[0] + v - 128u);  // the level measured from 128
-  if (!format.stereo) return 1;
-  p[1] = p[0];
-  return 2;
-}
-
-// Mixes one pass into the sample data. The loop checks the offset before a
-// frame only, so an odd DataSize lets the last frame reach into the spare
-// bytes.
-void MixPass(const PassSpec& pass, const SampleFormat& format, uint8_t* data, int32_t dataSize) {
-  PassOscillator oscillator(pass, format);
-  for (int32_t offset = 0; offset < dataSize; oscillator.Advance())
-    offset += MixFrame(data + offset, format, oscillator.Contribution());
-}
 
 // The bytes of Duration milliseconds of samples, truncated: not always a
 // whole number of frames (16-bit at 44100 Hz, 15 ms gives 1323).
@@ -256,8 +109,9 @@ LongBool TToneGen::SynthesizeWave(LongBool WithEnvelope) {
   if (block == nullptr) return false;
   DataBuffer = block;
   FDataBufferSize = size;
-  std::memset(block, format.is16Bit ? 0x00 : 0x80, static_cast<size_t>(size));
+  // Header, then the spare bytes' silence; the passes write the data.
   EncodeWaveHeader(header, block);
+  std::memset(block + kWaveHeaderSize + DataSize, format.is16Bit ? 0x00 : 0x80, kSpareBytes);
 
   // The tone gets what the partials leave of 100 percent; partials that sum
   // to more than 100 share it between them. Every partial's frequency is
@@ -271,8 +125,7 @@ LongBool TToneGen::SynthesizeWave(LongBool WithEnvelope) {
     if (amplitudeSum > 100) amplitude = amplitude * 100 / amplitudeSum;
     passes[1 + k] = {amplitude, PartialFrequency(k), FAMWaveforms[k]};
   }
-  for (const PassSpec& pass : passes)
-    if (pass.amplitude > 0 && pass.frequency > 0) MixPass(pass, format, block + kWaveHeaderSize, DataSize);
+  MixPasses(passes, 1 + kPartialRows, format, block + kWaveHeaderSize, DataSize);
 
   FWaveStale = false;
   FPlainStale = false;

@@ -24,7 +24,7 @@ uint32_t SavedVolume = 0;
 // of the user's, and writing it back at the end would mute the device.
 bool SavedVolumeRead = false;
 
-ImageAllocator g_allocator{std::malloc, std::free};
+ImageAllocator g_allocator{AllocateImageBlock, std::free};
 
 // The mode a newly created file gets: read and write for all, less umask.
 mode_t NewFileMode() {
@@ -67,7 +67,7 @@ int32_t ToneGenInstanceCount() { return InstanceCount; }
 uint32_t ToneGenSavedVolume() { return SavedVolume; }
 
 void SetImageAllocator(const ImageAllocator* allocator) {
-  g_allocator = allocator != nullptr ? *allocator : ImageAllocator{std::malloc, std::free};
+  g_allocator = allocator != nullptr ? *allocator : ImageAllocator{AllocateImageBlock, std::free};
 }
 
 uint8_t* AllocateImageMemory(size_t bytes) { return static_cast<uint8_t*>(g_allocator.allocate(bytes)); }

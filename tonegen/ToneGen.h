@@ -79,7 +79,7 @@ uint32_t Random(uint32_t n);
 int32_t NoteToFrequency(std::string_view text, int32_t& octave);
 
 // The image allocator. Tests replace it to make a build's allocation fail;
-// nullptr restores malloc/free. An image is released through the allocator
+// nullptr restores the default (malloc-family blocks, released by free). An image is released through the allocator
 // in force at that moment, so a replacement's release must also take blocks
 // from malloc.
 struct ImageAllocator {

@@ -1,0 +1,307 @@
+// The fast build against the frame-by-frame one: the same image, byte for
+// byte, over named settings and a table of random ones; and the integer cycle
+// boundaries against the extended product they stand for.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/tonegen/ImageSamples.h"
+#include "tests/tonegen/ReferenceImage.h"
+#include "tonegen/CycleBounds.h"
+#include "tonegen/EnvelopeGain.h"
+#include "tonegen/ToneGen.h"
+
+namespace {
+
+// ---- Cycle boundaries ----------------------------------------------------------
+
+int64_t ExtendedEnd(int64_t n, double spc) { return static_cast<int64_t>(n * static_cast<long double>(spc)); }
+
+TEST(CycleBoundsTest, EqualTheTruncatedExtendedProduct) {
+  std::vector<double> lengths;
+  for (int f = 1; f <= 32767; f += 7) lengths.push_back(96000.0 / f), lengths.push_back(44100.0 / f);
+  // Just below and above whole and half numbers, where the extended product
+  // rounds onto or off a whole number.
+  for (const double whole : {2.0, 3.0, 5.0, 9.5, 10.0, 64.0, 441.0, 4800.0, 96000.0}) {
+    double below = whole, above = whole;
+    for (int i = 0; i < 12; ++i) {
+      below = std::nextafter(below, 0.0);
+      above = std::nextafter(above, 1e9);
+      lengths.push_back(below);
+      lengths.push_back(above);
+    }
+  }
+  std::mt19937_64 random(7);
+  std::uniform_real_distribution<double> anyLength(1.3, 96000.0);
+  for (int i = 0; i < 2000; ++i) lengths.push_back(anyLength(random));
+
+  std::uniform_int_distribution<int64_t> anyCycle(0, 4'000'000);
+  int mismatches = 0;
+  for (const double spc : lengths) {
+    const CycleBounds bounds(spc);
+    std::vector<int64_t> cycles;
+    for (int64_t n = 0; n < 200; ++n) cycles.push_back(n);
+    for (int i = 0; i < 200; ++i) cycles.push_back(anyCycle(random));
+    for (const int64_t n : cycles) {
+      if (bounds.End(n) != ExtendedEnd(n, spc) && ++mismatches <= 5)
+        ADD_FAILURE() << "S = " << spc << " (" << std::hexfloat << spc << std::defaultfloat << "), n = " << n
+                      << ": " << bounds.End(n) << " instead of " << ExtendedEnd(n, spc);
+    }
+    CycleBounds::Cursor cursor;
+    for (int64_t n = 1; n <= 300; ++n) {
+      const int64_t end = bounds.Next(cursor);
+      if (end != ExtendedEnd(n, spc) && ++mismatches <= 5)
+        ADD_FAILURE() << "S = " << spc << ", stepping to n = " << n << ": " << end;
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+// The inverse of an odd number modulo 2^64 (Newton's iteration).
+uint64_t OddInverse(uint64_t n) {
+  uint64_t x = n;
+  for (int i = 0; i < 6; ++i) x *= 2 - n * x;
+  return x;
+}
+
+TEST(CycleBoundsTest, WhereTheExtendedProductRoundsOntoAWholeNumber) {
+  // S = M / 2^49 with n * M = -1 modulo 2^49: n * S lies 2^-49 below a whole
+  // number, closer than the extended product can tell, so Trunc of the
+  // extended product is one more than the exact whole part.
+  for (const int64_t n : {4097, 300001, 3000001}) {
+    const uint64_t mask = (uint64_t{1} << 49) - 1;
+    const uint64_t mantissa = ((0 - OddInverse(static_cast<uint64_t>(n))) & mask) + (uint64_t{8} << 49);
+    const double spc = std::ldexp(static_cast<double>(mantissa), -49);
+    const auto exact = static_cast<int64_t>((static_cast<unsigned __int128>(n) * mantissa) >> 49);
+    ASSERT_EQ(ExtendedEnd(n, spc), exact + 1) << "n = " << n << ": the case must round up";
+    const CycleBounds bounds(spc);
+    EXPECT_EQ(bounds.End(n), exact + 1) << "n = " << n;
+    EXPECT_EQ(bounds.End(n - 1), ExtendedEnd(n - 1, spc)) << "n = " << n;
+    CycleBounds::Cursor cursor;
+    while (cursor.cycle < n - 1) bounds.Next(cursor);
+    EXPECT_EQ(bounds.Next(cursor), exact + 1) << "stepping to n = " << n;
+    EXPECT_EQ(bounds.Next(cursor), ExtendedEnd(n + 1, spc)) << "stepping past n = " << n;
+  }
+}
+
+// ---- Envelope gains -------------------------------------------------------------
+
+TEST(EnvelopeGainTest, BlocksEqualTheTruncatedExtendedProduct) {
+  // Factors as the envelope forms them: 1/L, the decay's, the sustain's and
+  // the release's; coefficients k, 1 and L - k.
+  std::mt19937_64 random(11);
+  const auto pick = [&](int64_t low, int64_t high) { return std::uniform_int_distribution<int64_t>(low, high)(random); };
+  int mismatches = 0;
+  for (int round = 0; round < 3000; ++round) {
+    const int64_t L = pick(1, 3'200'000);
+    const int64_t sustain = pick(0, 100);
+    const double sustainFactor = static_cast<double>(static_cast<long double>(sustain) / 100);
+    const double factors[] = {static_cast<double>(1.0L / L),
+                              static_cast<double>((static_cast<long double>(100 - sustain) / L) / 100),
+                              sustainFactor, static_cast<double>(static_cast<long double>(sustainFactor) / L)};
+    const double factor = factors[round % 4];
+    const int64_t step = round % 4 == 2 ? 0 : round % 4 == 3 ? -1 : 1;
+    const int64_t c0 = step == 0 ? 1 : pick(step < 0 ? kGainBlock : 0, L);
+    int32_t s[kGainBlock];
+    for (int i = 0; i < kGainBlock; ++i) {
+      // Whole multiples of small numbers make products land on whole numbers.
+      const int32_t base = static_cast<int32_t>(pick(-32768, 32767));
+      s[i] = i % 3 == 0 ? base / 20 * 20 : i % 3 == 1 ? base : static_cast<int32_t>(L % 32768);
+    }
+    const Gain gain(factor, std::max(c0, c0 + step * kGainBlock));
+    int32_t fast[kGainBlock], baseline[kGainBlock];
+    ScaleBlock(s, c0, step, gain, fast);
+    ScaleBlockBaseline(s, c0, step, gain, baseline);
+    for (int i = 0; i < kGainBlock; ++i) {
+      const int64_t product = (c0 + step * i) * s[i];
+      const auto expected = static_cast<int32_t>(static_cast<long double>(product) * static_cast<long double>(factor));
+      if ((fast[i] != expected || baseline[i] != expected) && ++mismatches <= 5)
+        ADD_FAILURE() << product << " x " << std::hexfloat << factor << std::defaultfloat << ": " << fast[i] << " and "
+                      << baseline[i] << " instead of " << expected;
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+TEST(EnvelopeGainTest, ProductsOnWholeNumbersTakeTheExtendedProduct) {
+  // L * (1/L) and k * s * (1/L) with L dividing k * s: the double products
+  // land on or next to whole numbers, where the extended one decides.
+  int mismatches = 0;
+  for (const int64_t L : {3, 7, 49, 441, 28800, 86400, 3'145'727}) {
+    const double factor = static_cast<double>(1.0L / L);
+    const Gain gain(factor, L);
+    int32_t s[kGainBlock], t[kGainBlock], baseline[kGainBlock];
+    for (int i = 0; i < kGainBlock; ++i) s[i] = (i % 2 ? -1 : 1) * static_cast<int32_t>(1 + i * 511);
+    for (const int64_t c0 : {L - kGainBlock + 1, int64_t{0}}) {
+      if (c0 < 0) continue;
+      ScaleBlock(s, c0, 1, gain, t);
+      ScaleBlockBaseline(s, c0, 1, gain, baseline);
+      for (int i = 0; i < kGainBlock; ++i) {
+        const int64_t product = (c0 + i) * s[i];
+        const auto expected = static_cast<int32_t>(static_cast<long double>(product) * static_cast<long double>(factor));
+        mismatches += t[i] != expected || baseline[i] != expected;
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+// ---- Images ------------------------------------------------------------------------
+
+struct Settings {
+  std::string name;
+  int16_t frequency = 440;
+  int16_t duration = 100;
+  uint8_t waveform = tgSine;
+  TTGResolution resolution = tg16Bit;
+  TTGQuality quality = tgHiQ;
+  bool stereo = false;
+  bool useMultiplier = true;
+  struct Row {
+    int16_t amplitude;
+    float frequency;
+    uint8_t waveform;
+  };
+  std::vector<Row> rows;
+  bool envelope = false;
+  int16_t attack = 10, hold = 5, decay = 20, sustain = 50, release = 30;
+};
+
+std::string Describe(const Settings& s) {
+  std::ostringstream out;
+  out << s.name << ": " << s.frequency << " Hz, " << s.duration << " ms, wave " << int{s.waveform}
+      << (s.resolution == tg16Bit ? ", 16-bit" : ", 8-bit") << (s.quality == tgHiQ ? ", 96000" : ", 44100")
+      << (s.stereo ? ", stereo" : ", mono") << (s.useMultiplier ? ", multipliers" : ", Hz");
+  for (const Settings::Row& r : s.rows) out << " [" << r.amplitude << " " << r.frequency << " " << int{r.waveform} << "]";
+  if (s.envelope)
+    out << ", envelope " << s.attack << "/" << s.hold << "/" << s.decay << "/" << s.sustain << "/" << s.release;
+  return out.str();
+}
+
+void Configure(TToneGen& g, const Settings& s) {
+  g.SetFrequency(s.frequency);
+  g.SetDuration(s.duration);
+  g.SetWaveform(static_cast<TTGWave>(s.waveform));
+  g.SetResolution(s.resolution);
+  g.SetQuality(s.quality);
+  g.SetStereo(s.stereo);
+  g.SetAMUseMultiplier(s.useMultiplier);
+  for (size_t k = 0; k < s.rows.size(); ++k)
+    g.SetAMParameter(static_cast<TTGAMLevel>(k), s.rows[k].amplitude, s.rows[k].frequency,
+                     static_cast<TTGWave>(s.rows[k].waveform));
+  g.SetAttack(s.attack);
+  g.SetHold(s.hold);
+  g.SetDecay(s.decay);
+  g.SetSustain(s.sustain);
+  g.SetRelease(s.release);
+}
+
+// Builds the image both ways; an empty text means they are equal.
+std::string Compare(const Settings& s) {
+  TToneGen g(nullptr);
+  Configure(g, s);
+  if (!(s.envelope ? g.PrepareADSR() : g.Prepare())) return "the build failed";
+  const std::vector<uint8_t> fast = Image(g);
+  const std::vector<uint8_t> reference = ReferenceImage(g, s.envelope);
+  if (fast.size() != reference.size())
+    return "size " + std::to_string(fast.size()) + " instead of " + std::to_string(reference.size());
+  for (size_t i = 0; i < fast.size(); ++i)
+    if (fast[i] != reference[i])
+      return "byte " + std::to_string(i) + " is " + std::to_string(fast[i]) + " instead of " +
+             std::to_string(reference[i]);
+  return {};
+}
+
+// A tone's settings with no partials and no envelope.
+Settings Tone(std::string name, int16_t frequency, int16_t duration, uint8_t waveform, TTGResolution resolution,
+              TTGQuality quality, bool stereo) {
+  Settings s;
+  s.name = std::move(name);
+  s.frequency = frequency;
+  s.duration = duration;
+  s.waveform = waveform;
+  s.resolution = resolution;
+  s.quality = quality;
+  s.stereo = stereo;
+  return s;
+}
+
+std::vector<Settings> NamedSettings() {
+  std::vector<Settings> cases;
+  for (const uint8_t wave : {tgSquare, tgSine})
+    for (const int16_t hz : {9918, 152})
+      for (const bool envelope : {false, true}) {
+        Settings s = Tone("programme", hz, 3000, wave, tg16Bit, tgHiQ, false);
+        s.envelope = envelope;
+        cases.push_back(s);
+      }
+  Settings nine = Tone("nine passes", 440, 1000, tgSine, tg16Bit, tgHiQ, true);
+  for (int k = 0; k < kPartialRows; ++k) nine.rows.push_back({10, static_cast<float>(k + 1) / 2.0f, tgSine});
+  nine.envelope = true;
+  cases.push_back(nine);
+  Settings extremes = Tone("1 Hz and 32767 Hz partials", 20000, 50, tgTriangle, tg16Bit, tgLoQ, true);
+  extremes.useMultiplier = false;
+  extremes.rows = {{30, 1.0f, tgSine}, {30, 32767.0f, tgTriangle}, {20, 29999.0f, tgSawtooth}, {10, 2.5f, tgSquare}};
+  cases.push_back(extremes);
+  Settings noise = Tone("three noise passes", 440, 37, tgNoise, tg8Bit, tgHiQ, false);
+  noise.rows = {{20, 0.5f, tgNoise}, {20, 2.0f, tgSine}, {20, 1.5f, 7}};
+  noise.envelope = true;
+  cases.push_back(noise);
+  Settings wrapping = Tone("unchecked amplitudes", 1234, 15, tgSquare, tg16Bit, tgLoQ, true);
+  wrapping.rows = {{200, 1.0f, tgSawtooth}, {-100, 3.0f, tgSine}, {150, 0.25f, tgTriangle}};
+  cases.push_back(wrapping);
+  return cases;
+}
+
+// Random settings over every waveform, width, rate and channel count, with
+// and without partials and envelope, and durations that give odd sizes.
+std::vector<Settings> RandomSettings(int count) {
+  std::mt19937 random(20240611);
+  const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+  const auto chance = [&](int percent) { return pick(1, 100) <= percent; };
+  std::vector<Settings> cases;
+  for (int i = 0; i < count; ++i) {
+    Settings s;
+    s.name = "random " + std::to_string(i);
+    s.frequency = static_cast<int16_t>(chance(20) ? pick(20, 200) : pick(20, 20000));
+    s.duration = static_cast<int16_t>(chance(5) ? pick(300, 1500) : pick(10, 120));
+    s.waveform = static_cast<uint8_t>(chance(3) ? pick(5, 255) : pick(0, 4));
+    s.resolution = chance(50) ? tg16Bit : tg8Bit;
+    s.quality = chance(50) ? tgHiQ : tgLoQ;
+    s.stereo = chance(40);
+    s.useMultiplier = chance(60);
+    if (chance(60)) {
+      for (int k = 0; k < kPartialRows; ++k) {
+        const bool audible = chance(50);
+        const int16_t amplitude = static_cast<int16_t>(!audible ? 0 : chance(5) ? pick(-150, 250) : pick(1, 45));
+        const float frequency = s.useMultiplier ? static_cast<float>(pick(1, 800)) / 100.0f
+                                                : static_cast<float>(pick(1, 327670)) / 10.0f;
+        s.rows.push_back({amplitude, frequency, static_cast<uint8_t>(chance(3) ? 9 : pick(0, 4))});
+      }
+    }
+    s.envelope = chance(50);
+    s.attack = static_cast<int16_t>(pick(0, 60));
+    s.hold = static_cast<int16_t>(pick(0, 40));
+    s.decay = static_cast<int16_t>(pick(0, 60));
+    s.sustain = static_cast<int16_t>(pick(0, 100));
+    s.release = static_cast<int16_t>(chance(20) ? 0 : pick(0, 60));
+    cases.push_back(s);
+  }
+  return cases;
+}
+
+TEST(FastBuildTest, NamedSettingsMatchTheFrameByFrameBuild) {
+  for (const Settings& s : NamedSettings()) EXPECT_EQ(Compare(s), "") << Describe(s);
+}
+
+TEST(FastBuildTest, RandomSettingsMatchTheFrameByFrameBuild) {
+  for (const Settings& s : RandomSettings(240)) EXPECT_EQ(Compare(s), "") << Describe(s);
+}
+
+}  // namespace
