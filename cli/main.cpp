@@ -1,7 +1,8 @@
-// tonegen: builds and saves tones with the tone-generator component.
+// tonegen: builds, saves and plays tones with the tone-generator component.
 //
 //   tonegen render -o FILE [options]   writes the image as a .wav file
 //   tonegen store [options]            prints the generator's stored description
+//   tonegen play [options] [--loop]    plays it through the sound device
 //
 // --load FILE starts from a stored description (a preset, as store prints
 // it); the other options then apply on top of it, wherever --load stands.
@@ -12,6 +13,14 @@
 // Exit status: 0 done, 1 the file could not be written, 2 bad usage or a
 // preset that cannot be read (one line on stderr, no file created or
 // touched).
+//
+// play installs the ALSA sound player and mixer, so the component saves the
+// device volume and sets its own, plays (once and synchronously, or looping
+// until SIGINT or SIGTERM) and, as it is destroyed, stops the sound and puts
+// the saved volume back. The two signals are held back for the whole play,
+// so even one that arrives during a single play (which runs to its end)
+// leads to that orderly end, never to a device left at another volume.
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <span>
@@ -23,6 +32,9 @@
 #include "cli/Options.h"
 #include "cli/Preset.h"
 #include "tonegen/ToneGen.h"
+#ifdef ORVANTA_HAVE_ALSA
+#include "platform/alsa/AlsaMultimedia.h"
+#endif
 
 namespace {
 
@@ -48,6 +60,7 @@ std::string Printable(std::string_view text) {
 }
 
 struct RenderContext {
+  explicit RenderContext(TToneGen& g) : generator(g) {}
   TToneGen& generator;
   std::string output;
   bool envelope = false;  // build the enveloped image, as PrepareADSR does
@@ -55,6 +68,7 @@ struct RenderContext {
   // after --frequency, and each --am-note divides by the final frequency.
   std::vector<std::string> notes;
   std::vector<std::pair<TTGAMLevel, std::string>> amNotes;
+  bool loop = false;  // play only
 };
 
 std::string SetOutput(RenderContext& c, std::string_view value) {
@@ -177,6 +191,22 @@ std::string ApplyNotes(RenderContext& c) {
 // --load is applied before the other options, by FindPreset.
 std::string SkipLoad(RenderContext&, std::string_view) { return {}; }
 
+std::string SetLoop(RenderContext& c, std::string_view) {
+  c.loop = true;
+  return {};
+}
+
+// LEFT[:RIGHT] in percent; RIGHT defaults to LEFT. Clamped by the component.
+std::string SetVolume(RenderContext& c, std::string_view value) {
+  const size_t colon = value.find(':');
+  const auto left = ParseSaturatedInt16(value.substr(0, colon));
+  const auto right = colon == std::string_view::npos ? left : ParseSaturatedInt16(value.substr(colon + 1));
+  if (!left || !right) return Quoted(value) + " is not LEFT[:RIGHT] in percent";
+  c.generator.SetLeftVolume(*left);
+  c.generator.SetRightVolume(*right);
+  return {};
+}
+
 const Option<RenderContext> kRenderOptions[] = {
     {"output", 'o', "FILE", "the .wav file to write (required; render only)", SetOutput},
     {"load", 0, "FILE", "start from the stored description in FILE", SkipLoad},
@@ -226,10 +256,22 @@ std::string FindPreset(std::span<const Option<RenderContext>> table, std::span<c
   return error;
 }
 
+// play takes the render options that shape the tone (all but the output) and
+// its own.
+std::vector<Option<RenderContext>> PlayOptions() {
+  std::vector<Option<RenderContext>> options;
+  for (const auto& option : kRenderOptions)
+    if (option.apply != SetOutput) options.push_back(option);
+  options.push_back({"loop", 0, "", "repeat until Ctrl-C or SIGTERM (else play once and wait)", SetLoop});
+  options.push_back({"volume", 0, "LEFT[:RIGHT]", "device volume in percent while playing (100)", SetVolume});
+  return options;
+}
+
 void PrintUsage(std::FILE* out) {
   std::fputs(
       "usage: tonegen render -o FILE [options]\n"
       "       tonegen store [options]\n"
+      "       tonegen play [options]\n"
       "       tonegen --help | --version\n"
       "\n"
       "render builds the tone's WAV image and writes it to FILE: the header, the\n"
@@ -246,6 +288,15 @@ void PrintUsage(std::FILE* out) {
       "options:\n",
       out);
   PrintOptions<RenderContext>(kRenderOptions, out);
+  std::fputs(
+      "\n"
+      "play plays the tone on ALSA's default device and sets the device volume while\n"
+      "it plays; at the end it puts back the volume it found. Nothing is reported\n"
+      "when the device cannot play (ORVANTA_SOUND_DEBUG=1 prints why).\n"
+      "\n"
+      "play options:\n",
+      out);
+  PrintOptions<RenderContext>(PlayOptions(), out);
 }
 
 int UsageError(const std::string& message) {
@@ -283,7 +334,7 @@ int Configure(std::span<const Option<RenderContext>> table, std::span<char* cons
 int Render(std::span<char* const> args) {
   if (AsksForHelp(args)) return 0;
   TToneGen generator(nullptr);
-  RenderContext context{generator, {}, false, {}, {}};
+  RenderContext context(generator);
   if (const int status = Configure(kRenderOptions, args, context); status != 0) return status;
   if (context.output.empty()) return UsageError("render needs -o FILE");
   if (std::string error = ApplyNotes(context); !error.empty()) return UsageError(error);
@@ -302,7 +353,7 @@ int Store(std::span<char* const> args) {
   if (AsksForHelp(args)) return 0;
   TToneGen generator(nullptr);
   generator.SetName("ToneGen1");
-  RenderContext context{generator, {}, false, {}, {}};
+  RenderContext context(generator);
   if (const int status = Configure(kStoreOptions, args, context); status != 0) return status;
   if (std::string error = ApplyNotes(context); !error.empty()) return UsageError(error);
   const std::string text = StorePreset(generator);
@@ -311,6 +362,47 @@ int Store(std::span<char* const> args) {
     return kExitFailure;
   }
   return 0;
+}
+
+int Play(std::span<char* const> args) {
+  if (AsksForHelp(args)) return 0;
+  const std::vector<Option<RenderContext>> options = PlayOptions();
+#ifdef ORVANTA_HAVE_ALSA
+  // Bad usage must not touch the device: check the options on a scratch
+  // generator while the silent backend is still in place.
+  {
+    TToneGen scratch(nullptr);
+    RenderContext check(scratch);
+    if (const int status = Configure(options, args, check); status != 0) return status;
+    if (std::string error = ApplyNotes(check); !error.empty()) return UsageError(error);
+  }
+  // Held back from here on, in every thread (the player's inherits the mask).
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  platform::alsa::InstallAlsaMultimedia();  // before the component saves the volume
+  TToneGen generator(nullptr);
+  RenderContext context(generator);
+  Configure(options, args, context);  // checked above: cannot fail now
+  ApplyNotes(context);
+  generator.SetLoop(context.loop);
+  generator.SetAsync(false);
+  if (context.envelope)
+    generator.PlayADSR();
+  else
+    generator.Play();
+  if (context.loop) {
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+  }
+  return 0;  // the generator stops the sound and restores the volume
+#else
+  (void)options;
+  std::fputs("tonegen: built without sound (ORVANTA_WITH_ALSA=OFF)\n", stderr);
+  return kExitFailure;
+#endif
 }
 
 }  // namespace
@@ -329,5 +421,6 @@ int main(int argc, char** argv) {
   }
   if (command == "render") return Render(args.subspan(1));
   if (command == "store") return Store(args.subspan(1));
+  if (command == "play") return Play(args.subspan(1));
   return UsageError("unknown command " + Quoted(command));
 }

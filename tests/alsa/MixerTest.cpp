@@ -10,9 +10,8 @@
 namespace {
 
 using alsa_test::PulseServer;
+using alsa_test::RawVolume;
 
-// PulseAudio's raw volume (0..65536) for a word half (0..65535).
-std::string Raw(DWORD half) { return std::to_string((half * 65536 + 32767) / 65535); }
 
 TEST(MixerTest, SetsAndReadsLeftAndRightSeparatelyOnAStereoDevice) {
   PulseServer& server = PulseServer::Get();
@@ -27,7 +26,7 @@ TEST(MixerTest, SetsAndReadsLeftAndRightSeparatelyOnAStereoDevice) {
   for (DWORD word : {0x4000C000u, 0xFFFF7FFFu, 0x028F0000u, 0x00000000u, 0xFFFFFFFFu}) {
     ASSERT_EQ(backend.SetVolume(0, word), MMSYSERR_NOERROR);
     EXPECT_EQ(server.SinkVolume(alsa_test::kStereo44k),
-              "front-left=" + Raw(word & 0xFFFF) + " front-right=" + Raw(word >> 16))
+              "front-left=" + RawVolume(word & 0xFFFF) + " front-right=" + RawVolume(word >> 16))
         << std::hex << word;
     DWORD read = 0;
     ASSERT_EQ(backend.GetVolume(0, &read), MMSYSERR_NOERROR);
@@ -45,7 +44,7 @@ TEST(MixerTest, UsesTheLowHalfAloneOnADeviceWithOneVolume) {
   ASSERT_EQ(backend.GetDevCaps(0, &caps, sizeof caps), MMSYSERR_NOERROR);
   EXPECT_EQ(caps.dwSupport & (WAVECAPS_VOLUME | WAVECAPS_LRVOLUME), WAVECAPS_VOLUME);
   ASSERT_EQ(backend.SetVolume(0, 0xFFFF8000u), MMSYSERR_NOERROR);
-  EXPECT_EQ(server.SinkVolume(alsa_test::kMono96k), "mono=" + Raw(0x8000));
+  EXPECT_EQ(server.SinkVolume(alsa_test::kMono96k), "mono=" + RawVolume(0x8000));
   DWORD read = 0;
   ASSERT_EQ(backend.GetVolume(0, &read), MMSYSERR_NOERROR);
   EXPECT_EQ(read, 0x8000u);

@@ -74,6 +74,8 @@ void StopSoundEnvironment() {
   g_folder.clear();
 }
 
+std::string RawVolume(uint32_t half) { return std::to_string((uint64_t{half} * 65536 + 32767) / 65535); }
+
 PulseServer::PulseServer(std::string folder) : folder_(std::move(folder)) {}
 
 PulseServer& PulseServer::Get() {

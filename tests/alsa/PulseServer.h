@@ -49,6 +49,10 @@ class PulseServer {
   std::string folder_;
 };
 
+// PulseAudio's raw volume (0..65536), as pactl shows it, that half of a
+// volume word (0..65535) becomes on the Master element.
+std::string RawVolume(uint32_t half);
+
 // Set up by the test program's main (see AlsaTestMain.cpp).
 void PrepareSoundEnvironment();
 void StopSoundEnvironment();

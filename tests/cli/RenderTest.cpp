@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(Options, RenderCaseTest, ::testing::ValuesIn(kRenderCas
 TEST_F(RenderTest, BadUsageSaysSoInOneLineAndTouchesNoFile) {
   const std::vector<std::vector<std::string>> cases = {
       {},
-      {"play"},
+      {"play", "-o", "OUT"},
       {"render"},
       {"render", "-o"},
       {"render", "-o", "OUT", "--colour", "red"},
