@@ -16,23 +16,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/cli/ToolProcess.h"
 #include "tonegen/ToneGen.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using tooltest::ReadText;
+using tooltest::Result;
 
 class RenderTest : public ::testing::Test {
  protected:
@@ -45,29 +37,7 @@ class RenderTest : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir); }
 
   // Runs tonegen with the arguments; stdout and stderr go to files.
-  Result Run(const std::vector<std::string>& args) {
-    const std::string outPath = (dir / "stdout").string(), errPath = (dir / "stderr").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<char*> argv{const_cast<char*>(TONEGEN_PATH)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    Result r;
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, TONEGEN_PATH, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return r;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = ReadText(outPath);
-    r.err = ReadText(errPath);
-    fs::remove(outPath);
-    fs::remove(errPath);
-    return r;
-  }
+  Result Run(const std::vector<std::string>& args) { return tooltest::Run(dir, args); }
 
   fs::path dir;
   std::string target;
