@@ -30,9 +30,7 @@ namespace {
 // samples of the image on the machines this builds for.
 static_assert(std::endian::native == std::endian::little);
 
-constexpr int64_t kChunkFrames = 4096;
-// Cycles whose values fit 16, 32 or 64 bytes are copied as one fixed block,
-// running over into the next cycle's frames, which the next copy overwrites.
+constexpr int64_t kChunkFrames = 4096;  // mixed by every pass while in the cache
 
 // What a frame adds to each of its samples: the value itself modulo 2^16
 // for 16-bit samples, the value measured from 128 modulo 2^8 for 8-bit ones.
@@ -70,7 +68,10 @@ class PeriodicPass {
         channels_(channels),
         base_(base),
         end_(bounds_.Next(cursor_)) {
-    // Cycles last Trunc(S) or one frame more; the block takes one more still.
+    // Cycles whose values fit 16, 32 or 64 bytes are copied as one fixed
+    // block, running over into the next cycle's frames, which the next copy
+    // overwrites. Cycles last Trunc(S) frames or one more; one more still
+    // for good measure (a longer cycle takes the general path).
     const auto longest = static_cast<int64_t>(wave.SamplesPerCycle()) + 2;
     const auto bytes = static_cast<size_t>(longest) * sizeof(Sample) * static_cast<size_t>(channels);
     blockBytes_ = bytes <= 16 ? 16 : bytes <= 32 ? 32 : bytes <= 64 ? 64 : 0;
