@@ -6,13 +6,13 @@
 #
 #   bench/compare-sox.sh [TONEGEN] [ROUNDS]
 #
-# TONEGEN defaults to build-release/cli/tonegen, ROUNDS to 21. The files go
+# TONEGEN defaults to build-bench/cli/tonegen, ROUNDS to 21. The files go
 # to a folder in memory (/dev/shm when there is one, else TMPDIR): both
 # programs then pay for writing the bytes but not for the disk, which the
 # tool's flush before its rename would otherwise turn into a disk benchmark.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-tonegen=${1:-$root/build-release/cli/tonegen}
+tonegen=${1:-$root/build-bench/cli/tonegen}
 rounds=${2:-21}
 [[ -x $tonegen ]] || { echo "compare-sox: no tonegen at $tonegen" >&2; exit 2; }
 command -v sox >/dev/null || { echo "compare-sox: sox is not installed (scripts/install-deps)" >&2; exit 2; }

@@ -11,12 +11,12 @@
 #
 #   bench/program-figures.sh [BUILD_DIR] [RUNS]
 #
-# BUILD_DIR (default build-release) must hold app/orvanta and, from
+# BUILD_DIR (default build-bench) must hold app/orvanta and, from
 # -DORVANTA_BUILD_BENCH=ON, bench/orvanta_window_probe and
 # bench/orvanta_step_bench. RUNS defaults to 15.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=$(cd "${1:-$root/build-release}" && pwd)
+build=$(cd "${1:-$root/build-bench}" && pwd)
 runs=${2:-15}
 if [[ -z ${ORVANTA_FIGURES_XVFB:-} ]]; then
   exec env ORVANTA_FIGURES_XVFB=1 xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$build" "$runs"
