@@ -1,6 +1,7 @@
 #include "gui/Jpeg.h"
 
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -24,6 +25,20 @@ void ErrorExit(j_common_ptr info) {
 
 void IgnoreMessage(j_common_ptr, int) {}
 
+// A header of a few bytes can claim 65500 x 65500 pixels; decoding that
+// would take gigabytes. Pictures on a window stay far below these bounds
+// (an 8K screen has 33.2 million pixels).
+constexpr JDIMENSION kMaxSide = 16384;
+constexpr uint64_t kMaxPixels = uint64_t{1} << 25;
+// libjpeg's own working memory (a progressive picture buffers every
+// coefficient); past it libjpeg stops with an error instead of allocating.
+constexpr long kMaxLibjpegMemory = 320L << 20;
+
+bool TooLarge(const jpeg_decompress_struct& info) {
+  return info.image_width > kMaxSide || info.image_height > kMaxSide ||
+         uint64_t{info.image_width} * info.image_height > kMaxPixels;
+}
+
 // Plain C-style on purpose: no object with a destructor lives across the
 // setjmp, so the jump skips nothing. Returns false with the message set.
 bool DecodeInto(const uint8_t* data, size_t size, DecodedJpeg& out, ErrorManager& errors) {
@@ -36,8 +51,15 @@ bool DecodeInto(const uint8_t* data, size_t size, DecodedJpeg& out, ErrorManager
     return false;
   }
   jpeg_create_decompress(&info);
+  info.mem->max_memory_to_use = kMaxLibjpegMemory;
   jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
   jpeg_read_header(&info, TRUE);
+  if (TooLarge(info)) {
+    std::snprintf(errors.message, sizeof errors.message, "picture too large (%u x %u pixels)",
+                  info.image_width, info.image_height);
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
   info.out_color_space = JCS_RGB;
   jpeg_start_decompress(&info);
   out.width = static_cast<int>(info.output_width);

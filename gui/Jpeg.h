@@ -20,5 +20,7 @@ struct DecodedJpeg {
   std::vector<uint8_t> rgb;    // width * height * 3 bytes, rows top first
 };
 
-// Throws EInvalidGraphic with libjpeg's own message when the data is broken.
+// Throws EInvalidGraphic with libjpeg's own message when the data is broken,
+// or when the picture is too large to hold (more than 16384 pixels a side or
+// 2^25 pixels in all).
 DecodedJpeg DecodeJpeg(const uint8_t* data, size_t size);

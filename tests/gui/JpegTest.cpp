@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <string>
 #include <iterator>
 #include <vector>
 
@@ -39,6 +41,34 @@ TEST(JpegTest, BrokenDataIsAnInvalidGraphicWithLibjpegsReason) {
   }
   jpeg.resize(200);  // cut inside the tables: libjpeg stops with an error
   EXPECT_THROW(DecodeJpeg(jpeg.data(), jpeg.size()), EInvalidGraphic);
+}
+
+// The program's picture with its frame header claiming other dimensions: a
+// dozen bytes must not make the decoder allocate gigabytes.
+TEST(JpegTest, PictureLargerThanAWindowCanShowIsRefusedBeforeDecoding) {
+  const std::vector<uint8_t> original = ReadFile(ORVANTA_PICTURE_JPEG);
+  const uint8_t sof0[] = {0xFF, 0xC0};
+  const auto frame = std::search(original.begin(), original.end(), std::begin(sof0), std::end(sof0));
+  ASSERT_NE(frame, original.end());
+  const size_t at = size_t(frame - original.begin()) + 5;  // marker, length, precision
+  struct Case { unsigned height, width; bool accepted; };
+  for (const Case c : {Case{30945, 32768, false}, Case{16385, 8, false}, Case{8, 16385, false},
+                       Case{8192, 4097, false}, Case{16384, 16, true}, Case{168, 300, true}}) {
+    std::vector<uint8_t> jpeg = original;
+    jpeg[at] = uint8_t(c.height >> 8), jpeg[at + 1] = uint8_t(c.height);
+    jpeg[at + 2] = uint8_t(c.width >> 8), jpeg[at + 3] = uint8_t(c.width);
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    if (c.accepted) {
+      EXPECT_EQ(DecodeJpeg(jpeg.data(), jpeg.size()).rgb.size(), size_t{c.width} * c.height * 3);
+      continue;
+    }
+    try {
+      DecodeJpeg(jpeg.data(), jpeg.size());
+      ADD_FAILURE() << "decoded";
+    } catch (const EInvalidGraphic& e) {
+      EXPECT_NE(std::string(e.what()).find("too large"), std::string::npos) << e.what();
+    }
+  }
 }
 
 }  // namespace
