@@ -8,6 +8,7 @@
 // products in 64 bits. Keep that shape when touching the synthesis.
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "platform/winmm.h"
 #include "tonegen/ImageMemory.h"
@@ -125,7 +126,14 @@ LongBool TToneGen::SynthesizeWave(LongBool WithEnvelope) {
     if (amplitudeSum > 100) amplitude = amplitude * 100 / amplitudeSum;
     passes[1 + k] = {amplitude, PartialFrequency(k), FAMWaveforms[k]};
   }
-  MixPasses(passes, 1 + kPartialRows, format, block + kWaveHeaderSize, DataSize);
+  try {
+    MixPasses(passes, 1 + kPartialRows, format, block + kWaveHeaderSize, DataSize);
+  } catch (const std::bad_alloc&) {
+    // The passes' small working tables: no memory is a failed build, like
+    // no memory for the image itself.
+    ReleaseImage();
+    return false;
+  }
 
   FWaveStale = false;
   FPlainStale = false;
