@@ -32,7 +32,7 @@ bool AlsaPlayer::Play(const void* image, bool async, bool loop) {
     left.stream = PcmStream::Open(device_, *wave);
     if (left.stream == nullptr) return false;
   }
-  current_ = std::make_unique<Playback>(std::move(left.stream), *wave, loop, std::move(left.tail));
+  current_ = std::make_unique<Playback>(std::move(left.stream), *wave, loop, linger_, std::move(left.tail));
   if (!async && !loop) current_->WaitUntilPlayedOut();
   return true;
 }

@@ -8,11 +8,12 @@
 // a looping one repeats without a gap until it is stopped. Stop returns
 // within about 5 ms, after which the image is no longer read; the sound
 // itself falls silent within about 35 ms (30 ms of queue plus a 5 ms fade).
-// The device stays open for half a second after the last sound has been
-// heard, for a next one; then it is closed.
+// The device stays open a short while after the last sound has been heard
+// (half a second unless told otherwise), for a next one; then it is closed.
 //
 // Thread safety: every call may come from any thread; calls are serialised,
 // and a synchronous Play holds off the others until its sound has ended.
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -23,8 +24,10 @@ namespace platform::alsa {
 
 class AlsaPlayer {
  public:
-  // Plays on the ALSA PCM called `device` ("default": the desktop's sound).
-  explicit AlsaPlayer(std::string device = "default") : device_(std::move(device)) {}
+  // Plays on the ALSA PCM called `device` ("default": the desktop's sound),
+  // keeping it open for `linger` after the last sound has been heard.
+  explicit AlsaPlayer(std::string device = "default", std::chrono::milliseconds linger = std::chrono::milliseconds(500))
+      : device_(std::move(device)), linger_(linger) {}
   ~AlsaPlayer();  // stops and waits for the playback thread
   AlsaPlayer(const AlsaPlayer&) = delete;
   AlsaPlayer& operator=(const AlsaPlayer&) = delete;
@@ -40,6 +43,7 @@ class AlsaPlayer {
   Playback::Leftover EndCurrent(const WaveImage* next);
 
   const std::string device_;
+  const std::chrono::milliseconds linger_;
   std::mutex mutex_;
   std::unique_ptr<Playback> current_;  // guarded by mutex_
 };

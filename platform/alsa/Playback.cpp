@@ -27,11 +27,6 @@ constexpr milliseconds kPlayOutLimit{1000};
 // sound server that reports running dry loses what arrives just then).
 // Later, it waits for the queue to play out and starts the stream afresh.
 constexpr milliseconds kHandOverMargin{10};
-// How long a stream stays open after it has been heard, for a next sound
-// that comes a little later (a sound ended by a timer, a synchronous play
-// followed by another). Reopening costs a few milliseconds; holding the
-// device longer than this while nothing plays would keep it from others.
-constexpr milliseconds kLinger{500};
 
 // A low real-time priority for the thread that feeds the sound, where the
 // system grants one (it usually does only to privileged processes): the
@@ -44,8 +39,14 @@ void TryRealTimePriority() {
 
 }  // namespace
 
-Playback::Playback(std::unique_ptr<PcmStream> stream, const WaveImage& wave, bool loop, std::vector<uint8_t> lead)
-    : stream_(std::move(stream)), wave_(wave), loop_(loop), lead_(std::move(lead)), thread_([this] { Run(); }) {}
+Playback::Playback(std::unique_ptr<PcmStream> stream, const WaveImage& wave, bool loop, milliseconds linger,
+                   std::vector<uint8_t> lead)
+    : stream_(std::move(stream)),
+      wave_(wave),
+      loop_(loop),
+      linger_(linger),
+      lead_(std::move(lead)),
+      thread_([this] { Run(); }) {}
 
 Playback::~Playback() {
   Stop();
@@ -176,9 +177,13 @@ bool Playback::PlayOut() {
   return true;
 }
 
+// Keeps the stream open for a next sound that comes a little later (a step
+// ended by a timer, a synchronous play followed by another): reopening costs
+// a few milliseconds. Not for long: a device held open while nothing plays
+// is kept from others.
 void Playback::Linger() {
   std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait_for(lock, kLinger, [this] { return request_ != Request::kNone; });
+  changed_.wait_for(lock, linger_, [this] { return request_ != Request::kNone; });
 }
 
 // Gives the stream to a next sound that asked for it, or closes it.

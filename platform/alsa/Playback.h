@@ -11,12 +11,13 @@
 // and whatever of the tail was not written yet, which it writes before its
 // own frames. So the fade is heard before the next sound, and the two never
 // overlap. A stream nobody takes stays open a short while after it has been
-// heard (kLinger in Playback.cpp), then the thread closes it.
+// heard (`linger`), then the thread closes it.
 //
 // Thread safety: Stop, WaitUntilPlayedOut, HandOver and Release are called
 // from one owning thread; the playback thread touches nothing else of the
 // owner's.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -39,8 +40,10 @@ class Playback {
   };
 
   // Starts playing `wave` on `stream` (which it takes over) at once, after
-  // the frames in `lead` (the tail of the sound before, in `wave`'s format).
-  Playback(std::unique_ptr<PcmStream> stream, const WaveImage& wave, bool loop, std::vector<uint8_t> lead = {});
+  // the frames in `lead` (the tail of the sound before, in `wave`'s format);
+  // keeps the stream open for `linger` once everything has been heard.
+  Playback(std::unique_ptr<PcmStream> stream, const WaveImage& wave, bool loop, std::chrono::milliseconds linger,
+           std::vector<uint8_t> lead = {});
   ~Playback();  // Stop, then Release
   Playback(const Playback&) = delete;
   Playback& operator=(const Playback&) = delete;
@@ -78,6 +81,7 @@ class Playback {
   std::unique_ptr<PcmStream> stream_;
   const WaveImage wave_;
   const bool loop_;
+  const std::chrono::milliseconds linger_;
   const std::vector<uint8_t> lead_;
   // Thread only: frames of the lead and of the image written, the next frame
   // of the image, and whether the stream failed or stalled.
