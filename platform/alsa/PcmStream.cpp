@@ -93,16 +93,6 @@ long PcmStream::WriteSome(const uint8_t* data, size_t frames, milliseconds wait)
   return written;
 }
 
-void PcmStream::WriteAll(const uint8_t* data, size_t frames, milliseconds limit) {
-  const auto deadline = Clock::now() + limit;
-  while (frames > 0 && Clock::now() < deadline) {
-    const long written = WriteSome(data, frames, kPlayOutPoll);
-    if (written < 0) return;
-    data += static_cast<size_t>(written) * frameBytes_;
-    frames -= static_cast<size_t>(written);
-  }
-}
-
 Clock::time_point PcmStream::StartPlayOut() {
   const auto now = Clock::now();
   if (snd_pcm_state(pcm_) == SND_PCM_STATE_PREPARED) {

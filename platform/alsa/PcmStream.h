@@ -33,9 +33,6 @@ class PcmStream {
   // stream is lost.
   long WriteSome(const uint8_t* data, size_t frames, std::chrono::milliseconds wait);
 
-  // Writes all `frames` frames unless the stream fails or `limit` runs out.
-  void WriteAll(const uint8_t* data, size_t frames, std::chrono::milliseconds limit);
-
   // Starts the stream if it has not started yet (a sound shorter than the
   // buffer never fills it) and returns when, by the clock, everything
   // written will have been played: at least a full buffer from now, since a
@@ -48,11 +45,11 @@ class PcmStream {
 
   // Makes the stream ready for the next sound of its format, which follows
   // whatever is still queued. A stream that has played everything
-  // (`playedOut`, or a server that reported the underrun) is dropped and
-  // prepared again, so that the next sound starts as on a new stream: a
-  // sound server that has run dry would otherwise hold back a short sound,
-  // or throw away the first one written. False when the stream is lost
-  // (the server went away): it must be closed, and a new one opened.
+  // (`playedOut`, or one the server reported as run dry) is dropped and
+  // prepared again, so that the next sound starts as on a new stream, not
+  // through the recovery of an underrun that cut nothing. False when the
+  // stream is lost (the server went away): it must be closed, and a new one
+  // opened.
   bool Continue(bool playedOut);
 
   size_t PeriodFrames() const { return periodFrames_; }
