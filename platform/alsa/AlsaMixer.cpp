@@ -12,7 +12,9 @@ namespace {
 
 constexpr long kWordMax = 0xFFFF;
 
-// The open mixer and its playback volume element, closed on scope exit.
+}  // namespace
+
+// The open mixer and its playback volume element, closed on destruction.
 class MixerElement {
  public:
   explicit MixerElement(const std::string& device) {
@@ -45,17 +47,24 @@ class MixerElement {
   MixerElement& operator=(const MixerElement&) = delete;
 
   bool Found() const { return elem_ != nullptr; }
+  // Takes in what the server reported since the last call (volumes changed
+  // by others). False when the mixer has failed (the server went away).
+  bool Refresh() const {
+    const int err = snd_mixer_handle_events(mixer_);
+    return err >= 0 || Failed("snd_mixer_handle_events", err) >= 0;
+  }
   // Separate left and right volumes (otherwise one for all channels).
   bool LeftRight() const {
     return !snd_mixer_selem_is_playback_mono(elem_) &&
            snd_mixer_selem_has_playback_channel(elem_, SND_MIXER_SCHN_FRONT_RIGHT);
   }
-  DWORD Read(snd_mixer_selem_channel_id_t channel) const {
+  bool Read(snd_mixer_selem_channel_id_t channel, DWORD& word) const {
     long value = min_;
     const int err = snd_mixer_selem_get_playback_volume(elem_, channel, &value);
-    if (err < 0) Failed("snd_mixer_selem_get_playback_volume", err);
+    if (err < 0) return Failed("snd_mixer_selem_get_playback_volume", err) >= 0;
     const long span = max_ - min_;
-    return static_cast<DWORD>(((std::clamp(value, min_, max_) - min_) * kWordMax + span / 2) / span);
+    word = static_cast<DWORD>(((std::clamp(value, min_, max_) - min_) * kWordMax + span / 2) / span);
+    return true;
   }
   bool Write(snd_mixer_selem_channel_id_t channel, DWORD word) const {
     const int err = snd_mixer_selem_set_playback_volume(elem_, channel, ToElement(word));
@@ -85,47 +94,59 @@ class MixerElement {
   long max_ = 0;
 };
 
-}  // namespace
+AlsaMixer::AlsaMixer(std::string device) : device_(std::move(device)) {}
 
-MMRESULT AlsaMixer::GetDevCaps(UINT_PTR deviceId, WAVEOUTCAPSA* caps, UINT capsSize) const {
+AlsaMixer::~AlsaMixer() = default;
+
+// Runs `use` (true when it succeeded) on the open element. When the open
+// mixer or the call fails, the mixer is opened afresh once and `use` runs
+// again; a fresh mixer that fails is not kept.
+template <typename Use>
+MMRESULT AlsaMixer::WithElement(Use use) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (element_ != nullptr) {
+    if (element_->Refresh() && use(*element_)) return MMSYSERR_NOERROR;
+    element_.reset();
+  }
+  auto fresh = std::make_unique<MixerElement>(device_);
+  if (!fresh->Found() || !use(*fresh)) return MMSYSERR_ERROR;
+  element_ = std::move(fresh);
+  return MMSYSERR_NOERROR;
+}
+
+MMRESULT AlsaMixer::GetDevCaps(UINT_PTR deviceId, WAVEOUTCAPSA* caps, UINT capsSize) {
   if (caps == nullptr || capsSize < sizeof(WAVEOUTCAPSA)) return MMSYSERR_ERROR;
   std::memset(caps, 0, sizeof(WAVEOUTCAPSA));
   if (deviceId != 0) return MMSYSERR_BADDEVICEID;
   std::strncpy(caps->productName, ("ALSA " + device_).c_str(), sizeof caps->productName - 1);
-  MixerElement element(device_);
-  if (!element.Found()) return MMSYSERR_ERROR;
-  const bool leftRight = element.LeftRight();
-  caps->channels = leftRight ? 2 : 1;
-  caps->dwSupport = WAVECAPS_VOLUME | (leftRight ? WAVECAPS_LRVOLUME : 0);
-  return MMSYSERR_NOERROR;
+  return WithElement([caps](const MixerElement& element) {
+    const bool leftRight = element.LeftRight();
+    caps->channels = leftRight ? 2 : 1;
+    caps->dwSupport = WAVECAPS_VOLUME | (leftRight ? WAVECAPS_LRVOLUME : 0);
+    return true;
+  });
 }
 
-MMRESULT AlsaMixer::GetVolume(HWAVEOUT device, DWORD* volume) const {
+MMRESULT AlsaMixer::GetVolume(HWAVEOUT device, DWORD* volume) {
   if (volume == nullptr) return MMSYSERR_ERROR;
   *volume = 0;
   if (device != 0) return MMSYSERR_BADDEVICEID;
-  MixerElement element(device_);
-  if (!element.Found()) return MMSYSERR_ERROR;
-  if (!element.LeftRight()) {
-    *volume = element.Read(SND_MIXER_SCHN_MONO);
-  } else {
-    *volume = element.Read(SND_MIXER_SCHN_FRONT_LEFT) | element.Read(SND_MIXER_SCHN_FRONT_RIGHT) << 16;
-  }
-  return MMSYSERR_NOERROR;
+  return WithElement([volume](const MixerElement& element) {
+    DWORD left = 0, right = 0;
+    if (!element.LeftRight()) return element.Read(SND_MIXER_SCHN_MONO, *volume);
+    if (!element.Read(SND_MIXER_SCHN_FRONT_LEFT, left) || !element.Read(SND_MIXER_SCHN_FRONT_RIGHT, right)) return false;
+    *volume = left | right << 16;
+    return true;
+  });
 }
 
-MMRESULT AlsaMixer::SetVolume(HWAVEOUT device, DWORD volume) const {
+MMRESULT AlsaMixer::SetVolume(HWAVEOUT device, DWORD volume) {
   if (device != 0) return MMSYSERR_BADDEVICEID;
-  MixerElement element(device_);
-  if (!element.Found()) return MMSYSERR_ERROR;
-  bool ok;
-  if (!element.LeftRight()) {
-    ok = element.WriteAll(volume & kWordMax);
-  } else {
-    ok = element.Write(SND_MIXER_SCHN_FRONT_LEFT, volume & kWordMax) &&
-         element.Write(SND_MIXER_SCHN_FRONT_RIGHT, volume >> 16);
-  }
-  return ok ? MMSYSERR_NOERROR : MMSYSERR_ERROR;
+  return WithElement([volume](const MixerElement& element) {
+    if (!element.LeftRight()) return element.WriteAll(volume & kWordMax);
+    return element.Write(SND_MIXER_SCHN_FRONT_LEFT, volume & kWordMax) &&
+           element.Write(SND_MIXER_SCHN_FRONT_RIGHT, volume >> 16);
+  });
 }
 
 }  // namespace platform::alsa

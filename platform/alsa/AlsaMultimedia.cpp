@@ -5,7 +5,7 @@
 namespace platform::alsa {
 
 AlsaMultimedia::AlsaMultimedia(const AlsaDevices& devices)
-    : player_(devices.pcm), mixer_(devices.mixer) {
+    : player_(devices.pcm, devices.linger), mixer_(devices.mixer) {
   SilenceAlsaErrors();
 }
 

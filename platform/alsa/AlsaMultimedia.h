@@ -4,6 +4,7 @@
 // the waveOut* volume calls to an AlsaMixer. Programs that want real sound
 // call InstallAlsaMultimedia() once at start-up; without it the process
 // stays silent.
+#include <chrono>
 #include <string>
 
 #include "platform/alsa/AlsaMixer.h"
@@ -15,6 +16,9 @@ namespace platform::alsa {
 struct AlsaDevices {
   std::string pcm = "default";    // where sounds play
   std::string mixer = "default";  // whose Master (or PCM) volume is device 0's
+  // How long the PCM stays open after the last sound has been heard, for a
+  // next sound of the same format (AlsaPlayer.h).
+  std::chrono::milliseconds linger{500};
 };
 
 class AlsaMultimedia : public MultimediaBackend {

@@ -9,33 +9,37 @@ AlsaPlayer::~AlsaPlayer() {
   current_.reset();
 }
 
-// The previous sound fades out completely before the next one opens the
-// device, so two sounds of the process never overlap.
-void AlsaPlayer::EndCurrent() {
-  if (current_ == nullptr) return;
+// A next sound of the same format takes the stream over, after the fade
+// still queued; otherwise the fade is heard and the stream closed before
+// the next sound opens the device. Either way two sounds of the process
+// never overlap.
+Playback::Leftover AlsaPlayer::EndCurrent(const WaveImage* next) {
+  if (current_ == nullptr) return {};
   current_->Stop();
-  current_->Join();
+  Playback::Leftover left;
+  if (next != nullptr && SameFormat(current_->Wave(), *next)) left = current_->HandOver();
   current_.reset();
+  if (left.stream != nullptr && !left.stream->Continue(left.playedOut)) left = {};  // the server went away
+  return left;
 }
 
 bool AlsaPlayer::Play(const void* image, bool async, bool loop) {
   std::lock_guard<std::mutex> lock(mutex_);
-  EndCurrent();
   const std::optional<WaveImage> wave = ParseWaveImage(image);
+  Playback::Leftover left = EndCurrent(wave ? &*wave : nullptr);
   if (!wave) return false;
-  std::unique_ptr<PcmStream> stream = PcmStream::Open(device_, *wave);
-  if (stream == nullptr) return false;
-  current_ = std::make_unique<Playback>(std::move(stream), *wave, loop);
-  if (!async && !loop) {
-    current_->Join();
-    current_.reset();
+  if (left.stream == nullptr) {
+    left.stream = PcmStream::Open(device_, *wave);
+    if (left.stream == nullptr) return false;
   }
+  current_ = std::make_unique<Playback>(std::move(left.stream), *wave, loop, linger_, std::move(left.tail));
+  if (!async && !loop) current_->WaitUntilPlayedOut();
   return true;
 }
 
 void AlsaPlayer::Stop() {
   std::lock_guard<std::mutex> lock(mutex_);
-  // The fade plays out on the playback thread; the next Play waits for it.
+  // The fade plays out on the playback thread; the next Play follows it.
   if (current_ != nullptr) current_->Stop();
 }
 

@@ -1,14 +1,19 @@
 #pragma once
 // The process's sound player over ALSA: one sound at a time, as the program
-// expects. Playing a sound ends the one before (after its fade); a
-// synchronous play returns when the sound has been heard to its end; an
-// asynchronous one returns at once, and a looping one repeats without a gap
-// until it is stopped. Stop returns within about 5 ms, after which the image
-// is no longer read; the sound itself falls silent within about 35 ms
-// (30 ms of queue plus a 5 ms fade).
+// expects. Playing a sound ends the one before: the new sound follows the
+// old one's fade on the same stream when their formats agree (starting
+// within a few milliseconds), else it opens the device once the fade has
+// been heard and the old stream closed. A synchronous play returns when the
+// sound has been heard to its end; an asynchronous one returns at once, and
+// a looping one repeats without a gap until it is stopped. Stop returns
+// within about 5 ms, after which the image is no longer read; the sound
+// itself falls silent within about 35 ms (30 ms of queue plus a 5 ms fade).
+// The device stays open a short while after the last sound has been heard
+// (half a second unless told otherwise), for a next one; then it is closed.
 //
 // Thread safety: every call may come from any thread; calls are serialised,
 // and a synchronous Play holds off the others until its sound has ended.
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -19,8 +24,10 @@ namespace platform::alsa {
 
 class AlsaPlayer {
  public:
-  // Plays on the ALSA PCM called `device` ("default": the desktop's sound).
-  explicit AlsaPlayer(std::string device = "default") : device_(std::move(device)) {}
+  // Plays on the ALSA PCM called `device` ("default": the desktop's sound),
+  // keeping it open for `linger` after the last sound has been heard.
+  explicit AlsaPlayer(std::string device = "default", std::chrono::milliseconds linger = std::chrono::milliseconds(500))
+      : device_(std::move(device)), linger_(linger) {}
   ~AlsaPlayer();  // stops and waits for the playback thread
   AlsaPlayer(const AlsaPlayer&) = delete;
   AlsaPlayer& operator=(const AlsaPlayer&) = delete;
@@ -33,9 +40,10 @@ class AlsaPlayer {
   void Stop();
 
  private:
-  void EndCurrent();
+  Playback::Leftover EndCurrent(const WaveImage* next);
 
   const std::string device_;
+  const std::chrono::milliseconds linger_;
   std::mutex mutex_;
   std::unique_ptr<Playback> current_;  // guarded by mutex_
 };

@@ -93,38 +93,41 @@ long PcmStream::WriteSome(const uint8_t* data, size_t frames, milliseconds wait)
   return written;
 }
 
-void PcmStream::WriteAll(const uint8_t* data, size_t frames, milliseconds limit) {
-  const auto deadline = Clock::now() + limit;
-  while (frames > 0 && Clock::now() < deadline) {
-    const long written = WriteSome(data, frames, kPlayOutPoll);
-    if (written < 0) return;
-    data += static_cast<size_t>(written) * frameBytes_;
-    frames -= static_cast<size_t>(written);
-  }
-}
-
-void PcmStream::PlayOut(milliseconds limit) {
+Clock::time_point PcmStream::StartPlayOut() {
   const auto now = Clock::now();
-  const auto deadline = now + limit;
   if (snd_pcm_state(pcm_) == SND_PCM_STATE_PREPARED) {
     const int err = snd_pcm_start(pcm_);
     if (err < 0) Failed("snd_pcm_start", err);
   }
-  // What is queued takes at least its own length to play. A sound server's
-  // running estimate of the delay can reach 0 early on a busy machine, and
-  // closing then would cut the end off, so wait out at least a full buffer.
   snd_pcm_sframes_t queued = 0;
   if (snd_pcm_delay(pcm_, &queued) < 0) queued = 0;
   const auto frames = std::max<snd_pcm_sframes_t>(queued, static_cast<snd_pcm_sframes_t>(bufferFrames_));
-  const auto played = std::min(deadline, now + std::chrono::microseconds(frames * 1000000LL / rate_));
-  std::this_thread::sleep_until(played);
-  // Then a delay of nothing, or an underrun (the queue ran dry), means every
+  return now + std::chrono::microseconds(frames * 1000000LL / rate_);
+}
+
+void PcmStream::FinishPlayOut(Clock::time_point deadline) {
+  // A delay of nothing, or an underrun (the queue ran dry), means every
   // frame has been played.
   while (snd_pcm_state(pcm_) == SND_PCM_STATE_RUNNING && Clock::now() < deadline) {
     snd_pcm_sframes_t delay = 0;
     if (snd_pcm_delay(pcm_, &delay) < 0 || delay <= 0) return;
     std::this_thread::sleep_for(kPlayOutPoll);
   }
+}
+
+bool PcmStream::Continue(bool playedOut) {
+  const snd_pcm_state_t state = snd_pcm_state(pcm_);
+  if (!playedOut && state == SND_PCM_STATE_PREPARED) return true;  // not started yet: goes on filling
+  if (!playedOut && state == SND_PCM_STATE_RUNNING) {
+    snd_pcm_sframes_t delay = 0;
+    const int err = snd_pcm_delay(pcm_, &delay);
+    return err >= 0 || Failed("snd_pcm_delay", err) >= 0;
+  }
+  // A prepare also connects the stream to the server afresh, so it fails
+  // when the server has gone.
+  int err = snd_pcm_drop(pcm_);
+  if (err >= 0) err = snd_pcm_prepare(pcm_);
+  return err >= 0 || Failed("snd_pcm_prepare", err) >= 0;
 }
 
 }  // namespace platform::alsa

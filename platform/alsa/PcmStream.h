@@ -33,13 +33,24 @@ class PcmStream {
   // stream is lost.
   long WriteSome(const uint8_t* data, size_t frames, std::chrono::milliseconds wait);
 
-  // Writes all `frames` frames unless the stream fails or `limit` runs out.
-  void WriteAll(const uint8_t* data, size_t frames, std::chrono::milliseconds limit);
-
   // Starts the stream if it has not started yet (a sound shorter than the
-  // buffer never fills it) and waits, at most `limit`, until everything
-  // written has been played.
-  void PlayOut(std::chrono::milliseconds limit);
+  // buffer never fills it) and returns when, by the clock, everything
+  // written will have been played: at least a full buffer from now, since a
+  // sound server's running estimate of the delay can reach 0 early on a busy
+  // machine, and closing then would cut the end off.
+  std::chrono::steady_clock::time_point StartPlayOut();
+  // After that time: waits, at most until `deadline`, until the stream
+  // reports that everything written has been played.
+  void FinishPlayOut(std::chrono::steady_clock::time_point deadline);
+
+  // Makes the stream ready for the next sound of its format, which follows
+  // whatever is still queued. A stream that has played everything
+  // (`playedOut`, or one the server reported as run dry) is dropped and
+  // prepared again, so that the next sound starts as on a new stream, not
+  // through the recovery of an underrun that cut nothing. False when the
+  // stream is lost (the server went away): it must be closed, and a new one
+  // opened.
+  bool Continue(bool playedOut);
 
   size_t PeriodFrames() const { return periodFrames_; }
   size_t FrameBytes() const { return frameBytes_; }

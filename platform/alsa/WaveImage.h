@@ -25,6 +25,11 @@ struct WaveImage {
   size_t Bytes() const { return frames * frameBytes; }
 };
 
+// Whether two images play on streams set up alike (rate, channels, width).
+inline bool SameFormat(const WaveImage& a, const WaveImage& b) {
+  return a.rate == b.rate && a.channels == b.channels && a.bitsPerSample == b.bitsPerSample;
+}
+
 // The playable description of `image`, or nothing when it is not a
 // well-formed image this player can play. Reads only the bytes that the
 // image's RIFF header counts.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
+#include <thread>
 
 #include "PulseServer.h"
 #include "platform/alsa/AlsaMultimedia.h"
@@ -48,6 +50,29 @@ TEST(MixerTest, UsesTheLowHalfAloneOnADeviceWithOneVolume) {
   DWORD read = 0;
   ASSERT_EQ(backend.GetVolume(0, &read), MMSYSERR_NOERROR);
   EXPECT_EQ(read, 0x8000u);
+}
+
+// The open mixer is shared by every caller: calls from two threads at once
+// are serialised (the sanitizer pass checks it), and each reads back a
+// volume that one of them wrote, never a half of each.
+TEST(MixerTest, CallsFromTwoThreadsShareTheOpenMixerSafely) {
+  PulseServer::Get().UseSink(alsa_test::kStereo44k);
+  platform::alsa::AlsaMultimedia backend;
+  const auto writeAndRead = [&backend](DWORD word, bool& ok) {
+    ok = true;
+    for (int i = 0; i < 25 && ok; ++i) {
+      DWORD read = 0;
+      ok = backend.SetVolume(0, word) == MMSYSERR_NOERROR && backend.GetVolume(0, &read) == MMSYSERR_NOERROR &&
+           (read == 0x4000C000u || read == 0xFFFF7FFFu);
+    }
+  };
+  bool otherOk = false, ownOk = false;
+  std::thread other(writeAndRead, 0x4000C000u, std::ref(otherOk));
+  writeAndRead(0xFFFF7FFFu, ownOk);
+  other.join();
+  EXPECT_TRUE(otherOk);
+  EXPECT_TRUE(ownOk);
+  backend.SetVolume(0, 0xFFFFFFFF);
 }
 
 TEST(MixerTest, AnswersOnlyForDeviceZero) {

@@ -7,8 +7,10 @@
 // player's underrun count says so) is tried again, at most five times.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include "PulseServer.h"
@@ -16,6 +18,8 @@
 #include "TestSound.h"
 #include "platform/alsa/AlsaMultimedia.h"
 #include "platform/alsa/Diagnostics.h"
+#include "platform/alsa/FadeOut.h"
+#include "platform/alsa/WaveImage.h"
 
 namespace {
 
@@ -71,6 +75,34 @@ AssertionResult HeardOnceExactly(const Recording& rec, const TestSound& sound) {
   return AssertionSuccess();
 }
 
+// What a recording holds of the fade that continues the looping `sound`
+// from frame `from` (the player's own fade, as its sink records it).
+Recording FadeOf(const TestSound& sound, size_t from) {
+  const auto wave = platform::alsa::ParseWaveImage(sound.image.data());
+  const std::vector<uint8_t> bytes =
+      platform::alsa::MakeFadeOut(*wave, from, true, platform::alsa::FadeOutFrames(*wave));
+  Recording fade;
+  for (size_t i = 0; i < bytes.size(); i += wave->bitsPerSample / 8) {
+    fade.push_back(wave->bitsPerSample == 16 ? int16_t(bytes[i] | bytes[i + 1] << 8) : int16_t((bytes[i] - 128) * 256));
+  }
+  return fade;
+}
+
+// Where the fade of the looping `sound` starts in the recording, heard
+// exactly after the sound itself (which matched from `first` for `run`
+// samples; a fade's first samples may equal the sound's by chance), or
+// nothing when no exact fade follows it.
+std::optional<size_t> FadeStart(const Recording& rec, size_t first, size_t run, const TestSound& sound) {
+  const size_t channels = size_t(sound.channels);
+  const size_t last = run / channels;
+  for (size_t frame = last + 1; frame-- > 0 && last - frame <= 4;) {
+    const Recording fade = FadeOf(sound, frame % sound.frames);
+    const size_t at = first + frame * channels;
+    if (at + fade.size() <= rec.size() && std::equal(fade.begin(), fade.end(), rec.begin() + long(at))) return at;
+  }
+  return std::nullopt;
+}
+
 struct Format {
   const char* name;
   Sink sink;
@@ -81,9 +113,10 @@ void PrintTo(const Format& format, std::ostream* out) { *out << format.name; }
 class PlaybackTest : public testing::TestWithParam<Format> {
  protected:
   void SetUp() override { PulseServer::Get().UseSink(GetParam().sink); }
-  TestSound Sound(int ms, uint32_t seed = 1) const {
+  TestSound Sound(int ms, uint32_t seed = 1, int bits = 0) const {
     const Sink& sink = GetParam().sink;
-    return alsa_test::MakeNoiseSound(sink.rate, sink.channels, GetParam().bits, sink.rate * ms / 1000, seed);
+    return alsa_test::MakeNoiseSound(sink.rate, sink.channels, bits != 0 ? bits : GetParam().bits,
+                                     sink.rate * ms / 1000, seed);
   }
   size_t FadeSamples() const { return GetParam().sink.rate * 5 / 1000 * GetParam().sink.channels; }
 
@@ -179,6 +212,59 @@ TEST_P(PlaybackTest, StartingASoundEndsTheOneBefore) {
     const size_t afterFade = std::min(rec.size(), start + run + FadeSamples());
     return HeardOnceExactly(Recording(rec.begin() + long(afterFade), rec.end()), second);
   }));
+}
+
+// A looping sound stopped and the next one started at once, as the
+// programme's steps do: in the same format (the next sound takes the stream
+// over) and in the other sample width (it opens a stream of its own). The
+// first sound, then its fade exactly, then the next one whole from its
+// first frame; nothing overlaps and nothing follows.
+TEST_P(PlaybackTest, AfterAStopTheFadeIsHeardThenTheNextSoundFromItsStart) {
+  const TestSound first = Sound(100, 1);
+  for (const int nextBits : {GetParam().bits, GetParam().bits == 16 ? 8 : 16}) {
+    SCOPED_TRACE(testing::Message() << "next sound " << nextBits << "-bit");
+    const TestSound next = Sound(60, 2, nextBits);
+    EXPECT_TRUE(WithRetriesAfterUnderruns([&]() -> AssertionResult {
+      StopAtEnd stop(backend_);
+      Recorder recorder(GetParam().sink);
+      backend_.PlaySound(first.Address(), nullptr, SND_MEMORY | SND_ASYNC | SND_LOOP);
+      Sleep(250);
+      backend_.PlaySound(nullptr, nullptr, 0);
+      if (backend_.PlaySound(next.Address(), nullptr, SND_MEMORY) != 1) return AssertionFailure() << "not played";
+      const Recording rec = recorder.Finish();
+      const size_t start = FirstSound(rec);
+      const size_t run = start == rec.size() ? 0 : MatchingRun(rec, start, first, true);
+      if (run < first.recorded.size()) return AssertionFailure() << "the first sound differs at sample " << run;
+      const std::optional<size_t> fade = FadeStart(rec, start, run, first);
+      if (!fade) return AssertionFailure() << "no exact fade after the first sound's sample " << run;
+      return HeardOnceExactly(Recording(rec.begin() + long(*fade + FadeSamples()), rec.end()), next);
+    }));
+  }
+}
+
+// A sound heard to its end, and a short next one (less than the queue)
+// once the stream has run dry: at once, and a while later. The next one is
+// heard whole, and the dry stream counts as no underrun.
+TEST_P(PlaybackTest, ASoundAfterOneHeardToItsEndIsHeardWhole) {
+  const TestSound first = Sound(50, 1);
+  const TestSound next = Sound(20, 2);
+  for (const int laterMs : {0, 150}) {
+    SCOPED_TRACE(testing::Message() << laterMs << " ms later");
+    EXPECT_TRUE(WithRetriesAfterUnderruns([&]() -> AssertionResult {
+      StopAtEnd stop(backend_);
+      Recorder recorder(GetParam().sink);
+      const unsigned long underruns = platform::alsa::UnderrunCount();
+      backend_.PlaySound(first.Address(), nullptr, SND_MEMORY);
+      Sleep(laterMs);
+      if (backend_.PlaySound(next.Address(), nullptr, SND_MEMORY) != 1) return AssertionFailure() << "not played";
+      const Recording rec = recorder.Finish();
+      if (platform::alsa::UnderrunCount() != underruns) return AssertionFailure() << "an underrun was counted";
+      const size_t start = FirstSound(rec);
+      const size_t run = start == rec.size() ? 0 : MatchingRun(rec, start, first, false);
+      if (run != first.recorded.size()) return AssertionFailure() << "the first sound differs at sample " << run;
+      return HeardOnceExactly(Recording(rec.begin() + long(start + run), rec.end()), next);
+    }));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, PlaybackTest,

@@ -99,6 +99,33 @@ TEST(ServerFaultTest, ServerKilledInALoopingStepAndStartedAgainTheNextPlaySounds
   EXPECT_EQ(server.SinkVolume(kSink), "front-left=65536 front-right=65536");
 }
 
+// Between two steps: the stream of the step that ended, kept open for the
+// next one, and the mixer belong to the server that is killed; the next
+// step finds the new one, though no call was made while it was gone.
+TEST(ServerFaultTest, ServerKilledBetweenTwoStepsTheNextStepSoundsAndItsVolumeArrives) {
+  PulseServer::Get().UseSink(kSink);
+  platform::alsa::AlsaMultimedia backend({"default", "default", std::chrono::seconds(10)});
+  platform::ScopedMultimediaBackend installed(backend);
+  auto g = std::make_unique<TToneGen>(nullptr);
+  SetUpStep(*g);
+  g->Play();
+  Sleep(200);
+  g->Stop();
+  Sleep(100);  // heard to its end
+
+  PulseServer::Kill();
+  PulseServer& server = PulseServer::Get();
+  server.UseSink(kSink);
+  const TestSound sound = AsTestSound(*g);
+  Recorder recorder(kSink);
+  g->Play();
+  Sleep(550);
+  g->Stop();
+  EXPECT_GE(LoopPointsHeard(recorder.Finish(), sound), 3u);
+  g->SetLeftVolume(50);
+  EXPECT_EQ(server.SinkVolume(kSink), "front-left=32767 front-right=65536");
+}
+
 TEST(ServerFaultTest, NoServerAtStartUpAndOneAtTheEndLeavesTheDeviceUnmuted) {
   PulseServer::Get();
   PulseServer::Kill();
