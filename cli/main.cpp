@@ -19,7 +19,9 @@
 // until SIGINT or SIGTERM) and, as it is destroyed, stops the sound and puts
 // the saved volume back. The two signals are held back for the whole play,
 // so even one that arrives during a single play (which runs to its end)
-// leads to that orderly end, never to a device left at another volume.
+// leads to that orderly end, never to a device left at another volume. The
+// tool is built twice: tonegen, static and without the sound device, hands
+// play over to tonegen-play, which has it (see PlayProgram.h).
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -34,6 +36,8 @@
 #include "tonegen/ToneGen.h"
 #ifdef ORVANTA_HAVE_ALSA
 #include "platform/alsa/AlsaMultimedia.h"
+#elif defined(ORVANTA_PLAY_PROGRAM)
+#include "cli/PlayProgram.h"
 #endif
 
 namespace {
@@ -364,10 +368,12 @@ int Store(std::span<char* const> args) {
   return 0;
 }
 
-int Play(std::span<char* const> args) {
+// argv is the whole command line, for the hand-over to the companion.
+int Play(std::span<char* const> args, char* const* argv) {
   if (AsksForHelp(args)) return 0;
-  const std::vector<Option<RenderContext>> options = PlayOptions();
 #ifdef ORVANTA_HAVE_ALSA
+  (void)argv;
+  const std::vector<Option<RenderContext>> options = PlayOptions();
   // Bad usage must not touch the device: check the options on a scratch
   // generator while the silent backend is still in place.
   {
@@ -398,8 +404,10 @@ int Play(std::span<char* const> args) {
     sigwait(&stopSignals, &signal);
   }
   return 0;  // the generator stops the sound and restores the volume
+#elif defined(ORVANTA_PLAY_PROGRAM)
+  return RunPlayProgram(argv);
 #else
-  (void)options;
+  (void)argv;
   std::fputs("tonegen: built without sound (ORVANTA_WITH_ALSA=OFF)\n", stderr);
   return kExitFailure;
 #endif
@@ -421,6 +429,6 @@ int main(int argc, char** argv) {
   }
   if (command == "render") return Render(args.subspan(1));
   if (command == "store") return Store(args.subspan(1));
-  if (command == "play") return Play(args.subspan(1));
+  if (command == "play") return Play(args.subspan(1), argv);
   return UsageError("unknown command " + Quoted(command));
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Runs the tonegen tool as a process in a scratch folder and collects its
-// exit status, stdout and stderr.
+// Runs the tonegen tool (or a copy of it) as a process in a scratch folder
+// and collects its exit status, stdout and stderr.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -38,18 +38,19 @@ inline std::filesystem::path MakeScratchFolder() {
   return pattern;
 }
 
-inline Result Run(const std::filesystem::path& scratch, const std::vector<std::string>& args) {
+inline Result Run(const std::filesystem::path& scratch, const std::vector<std::string>& args,
+                  const std::string& program = TONEGEN_PATH) {
   const std::string outPath = (scratch / "stdout").string(), errPath = (scratch / "stderr").string();
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  std::vector<char*> argv{const_cast<char*>(TONEGEN_PATH)};
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   Result r;
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, TONEGEN_PATH, &actions, nullptr, argv.data(), environ);
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return r;
   int status = 0;
