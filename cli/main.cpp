@@ -63,6 +63,15 @@ std::string Printable(std::string_view text) {
   return shown;
 }
 
+// The same in single quotes, built by appending: "'" + string trips a false
+// overlap warning of GCC 12 at -O3.
+std::string QuotedPrintable(std::string_view text) {
+  std::string quoted(1, '\'');
+  quoted += Printable(text);
+  quoted += '\'';
+  return quoted;
+}
+
 struct RenderContext {
   explicit RenderContext(TToneGen& g) : generator(g) {}
   TToneGen& generator;
@@ -170,16 +179,16 @@ std::string AddNote(RenderContext& c, std::string_view value) {
 // ROW:TEXT, the row 0..7 of the partial table and a note name.
 std::string AddAMNote(RenderContext& c, std::string_view value) {
   const size_t colon = value.find(':');
-  if (colon == std::string_view::npos) return "'" + Printable(value) + "' is not ROW:NOTE";
+  if (colon == std::string_view::npos) return QuotedPrintable(value) + " is not ROW:NOTE";
   const auto row = ParseInteger(value.substr(0, colon), 0, kPartialRows - 1);
-  if (!row) return "row '" + Printable(value.substr(0, colon)) + "' is not 0..7";
+  if (!row) return "row " + QuotedPrintable(value.substr(0, colon)) + " is not 0..7";
   c.amNotes.emplace_back(static_cast<TTGAMLevel>(*row), value.substr(colon + 1));
   return {};
 }
 
 std::string RejectedNote(std::string_view option, std::string_view text) {
-  return std::string(option) + ": '" + Printable(text) +
-         "' is not a note name (such as A, C#, B-, O5D#, <A or N60) within 20..20000 Hz";
+  return std::string(option) + ": " + QuotedPrintable(text) +
+         " is not a note name (such as A, C#, B-, O5D#, <A or N60) within 20..20000 Hz";
 }
 
 // Applies the note names in the order given; the first rejected one is the
