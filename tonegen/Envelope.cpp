@@ -143,15 +143,18 @@ void Walk(Frames<Is16, Stereo> frames, int64_t frameCount, const Phase& phase) {
   const Gain gain(phase.factor, std::max(c.c0, c.c0 + c.step * phase.length));
   // 16-bit mono samples are scaled where they lie, in 16-bit arithmetic.
   std::optional<FixedGain> fixed;
-  if (Is16 && !Stereo && phase.law != Law::Hold) fixed.emplace(phase.factor, c.step);
+  if (Is16 && !Stereo && phase.law != Law::Hold) fixed.emplace(phase.factor, c.step, phase.law == Law::Decay);
   int32_t s[kGainBlock];
   int32_t v[kGainBlock];
   for (int64_t first = phase.start; first <= last; first += kGainBlock) {
+    if (fixed) {
+      // As many whole blocks as the fixed point takes, then one the general way.
+      const int64_t blocks = fixed->Scale(frames.data + first * frames.kFrameBytes, (last + 1 - first) / kGainBlock,
+                                          c.c0 + c.step * (first - phase.start));
+      first += blocks * kGainBlock;
+      if (first > last) break;
+    }
     const int count = static_cast<int>(std::min<int64_t>(kGainBlock, last + 1 - first));
-    if (count == kGainBlock && fixed &&
-        fixed->Scale(frames.data + first * frames.kFrameBytes, c.c0 + c.step * (first - phase.start),
-                     phase.law == Law::Decay))
-      continue;
     ReadBlock(frames, first, count, s);
     if (phase.law == Law::Hold) {
       std::copy_n(s, kGainBlock, v);

@@ -25,35 +25,50 @@ class FixedGain {
   enum class Isa { Best, Avx2, Avx512 };
 
   // factor: the phase's factor f; step: how the coefficient moves from one
-  // frame to the next (-1, 0 or 1).
-  explicit FixedGain(double factor, int64_t step, Isa isa = Isa::Best);
+  // frame to the next (-1, 0 or 1); subtract: each sample becomes s less
+  // the scaled value (the decay) instead of the scaled value.
+  FixedGain(double factor, int64_t step, bool subtract, Isa isa = Isa::Best);
 
   // Whether the processor has the instructions (AVX2 at least).
   static bool Supported(Isa isa);
   bool Usable() const { return kernel_ != nullptr; }
 
-  // Rewrites the kGainBlock 16-bit little-endian samples at `samples` (any
-  // alignment) in place: s becomes T((c0 + step * i) * s * f), or s less
-  // that when `subtract` (the decay). Returns false and leaves them alone
-  // where the block's gains do not fit 32 bits (a gain of 1, a coefficient
-  // below 0); the caller then takes the general path.
-  bool Scale(uint8_t* samples, int64_t c0, bool subtract) const;
-
   // Lane masks are 64 bits: one block is 64 frames.
   static_assert(kGainBlock == 64);
 
-  // Writes the block with the gains base + steps[i] (lane order of the
-  // kernel) and returns the frames it could not settle, one bit each, with
-  // their original samples in `original`.
-  using Kernel = uint64_t (*)(uint8_t* samples, uint32_t base, const int32_t* steps, bool subtract,
-                              int16_t* original);
+  // Rewrites up to `blocks` blocks of kGainBlock 16-bit little-endian
+  // samples at `samples` (any alignment) in place: s becomes
+  // T((c0 + step * i) * s * f), or s less that.
+  // Stops before the first block whose gains do not fit 32 bits (a gain of
+  // 1, a coefficient below 0), which the caller takes the general way.
+  // Returns the number of blocks done.
+  int64_t Scale(uint8_t* samples, int64_t blocks, int64_t c0) const;
 
  private:
+  friend struct FixedGainKernels;
+  using Kernel = void (*)(const FixedGain& gain, uint8_t* samples, int64_t blocks, int64_t c0);
+
+  // Whether a block whose first gain is `base` has all its gains in 32 bits.
+  bool Fits(int64_t base) const {
+    constexpr int64_t kLimit = int64_t{1} << 32;
+    return base >= 0 && base < kLimit && base + lastStep_ >= 0 && base + lastStep_ < kLimit;
+  }
+  // c * F with 64 bits below the point, exactly (c * mantissa_ < 2^84,
+  // shift_ >= 20); its high word is the first gain of a block at c.
+  unsigned __int128 Position(int64_t c) const {
+    return (static_cast<unsigned __int128>(c) * mantissa_) << (64 - shift_);
+  }
+  // Gives the frames in `unsettled` (one bit each) the extended product,
+  // from their original samples.
+  void Settle(uint8_t* samples, const int16_t* original, uint64_t unsettled, int64_t c0) const;
+
   double factor_;
   int64_t step_;
+  bool subtract_ = false;
   uint64_t mantissa_ = 0;  // F = mantissa_ / 2^shift_
   int shift_ = 0;
   int64_t lastStep_ = 0;  // floor(63 * step * F)
+  unsigned __int128 stride_ = 0;  // Position(c + 64 * step) - Position(c), modulo 2^128
   Kernel kernel_ = nullptr;
   alignas(64) int32_t steps_[kGainBlock] = {};  // floor(i * step * F), in the kernel's lane order
 };
