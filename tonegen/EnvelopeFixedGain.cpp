@@ -1,6 +1,6 @@
-// Fixed-point envelope gains on 16-bit mono samples: one kernel for AVX-512
-// (two vectors of 32 samples a block) and one for AVX2 (four of 16), the
-// same operations.
+// Fixed-point envelope gains on 16-bit mono samples: kernels for AVX-512
+// (two vectors of 32 samples a block) and for AVX2 (four of 16), the same
+// arithmetic.
 #include "tonegen/EnvelopeFixedGain.h"
 
 #include <bit>
@@ -25,14 +25,12 @@ int Avx2Lane(int frame) {
 
 }  // namespace
 
-// The kernels walk the blocks, each block's first gain floor(c * F) taken
-// from c * mantissa, kept exactly in 128 bits. Gains arrive as 32-bit lanes;
-// the products take their high and low 16-bit halves. n + u / 2^16
-// approximates a * G / 2^32 from below (see the header): the whole part
-// a * high / 2^16, the fraction the low word of a * high plus the high word
-// of a * low. The carry out of the fraction is the top bit of its rounded
-// average, which differs from the true carry only at u = 65535, a frame
-// that is not settled anyway.
+// The kernels walk the blocks, each block's first gain floor(c * F) the
+// high word of Position, stepped by stride_ from block to block. Gains come
+// as 32-bit lanes; the products take their high and low 16-bit halves:
+// n + u / 2^16, approximating a * G / 2^32 from below (see the header), is
+// the whole part a * high / 2^16 plus the fraction made of the low word of
+// a * high and the high word of a * low, and its carry.
 struct FixedGainKernels {
   // ---- AVX-512: two vectors of 32 frames a block.
   __attribute__((target("avx512bw"), always_inline)) static inline void Gains(int64_t base, const int32_t* steps,
@@ -63,16 +61,18 @@ struct FixedGainKernels {
       const __m512i fraction2 = _mm512_mulhi_epu16(a, low[h]);
       const __m512i u = _mm512_add_epi16(fraction1, fraction2);
       const __m512i whole = _mm512_mulhi_epu16(a, high[h]);
-      const __m512i n = _mm512_mask_add_epi16(whole, _mm512_cmplt_epu16_mask(u, fraction1), whole, _mm512_set1_epi16(1));
+      const __mmask32 carry = _mm512_cmplt_epu16_mask(u, fraction1);
+      const __m512i n = _mm512_mask_add_epi16(whole, carry, whole, _mm512_set1_epi16(1));
       unsettled[h] = _mm512_cmpge_epu16_mask(u, _mm512_set1_epi16(-2));
-      __m512i v = _mm512_mask_sub_epi16(n, _mm512_movepi16_mask(s[h]), _mm512_setzero_si512(), n);
-      if constexpr (kSubtract) v = _mm512_sub_epi16(s[h], v);
+      const __mmask32 negative = _mm512_movepi16_mask(s[h]);
+      // s less the value with the sign of s, or that value itself.
+      const __m512i v = kSubtract ? _mm512_mask_add_epi16(_mm512_sub_epi16(s[h], n), negative, s[h], n)
+                                  : _mm512_mask_sub_epi16(n, negative, _mm512_setzero_si512(), n);
       _mm512_storeu_si512(samples + 64 * h, v);
     }
-    const uint64_t mask = unsettled[0] | (uint64_t{unsettled[1]} << 32);
-    if (mask != 0)
-      for (int h = 0; h < 2; ++h) _mm512_storeu_si512(original + 32 * h, s[h]);
-    return mask;
+    if (_kortestz_mask32_u8(unsettled[0], unsettled[1])) return 0;
+    for (int h = 0; h < 2; ++h) _mm512_storeu_si512(original + 32 * h, s[h]);
+    return unsettled[0] | (uint64_t{unsettled[1]} << 32);
   }
 
   template <bool kSubtract, bool kMoving>
@@ -81,12 +81,9 @@ struct FixedGainKernels {
     __m512i low[2], high[2];
     int16_t original[kGainBlock];
     unsigned __int128 position = g.Position(c0);
-    Gains(static_cast<int64_t>(position >> 64), g.steps_, low, high);
-    for (int64_t b = 0; b < blocks; ++b, samples += 2 * kGainBlock) {
-      if (b > 0) {
-        position += g.stride_;
-        if (kMoving) Gains(static_cast<int64_t>(position >> 64), g.steps_, low, high);
-      }
+    if (!kMoving) Gains(static_cast<int64_t>(position >> 64), g.steps_, low, high);
+    for (int64_t b = 0; b < blocks; ++b, samples += 2 * kGainBlock, position += g.stride_) {
+      if (kMoving) Gains(static_cast<int64_t>(position >> 64), g.steps_, low, high);
       if (const uint64_t unsettled = Block<kSubtract>(samples, low, high, original))
         g.Settle(samples, original, unsettled, c0 + g.step_ * kGainBlock * b);
     }
@@ -132,6 +129,8 @@ struct FixedGainKernels {
       const __m256i a = _mm256_abs_epi16(s[q]);
       const __m256i fraction1 = _mm256_mullo_epi16(a, high[q]);
       const __m256i fraction2 = _mm256_mulhi_epu16(a, low[q]);
+      // The carry out of the fraction is the top bit of its rounded average,
+      // wrong only at u = 65535, a frame left unsettled anyway.
       const __m256i carry = _mm256_srli_epi16(_mm256_avg_epu16(fraction1, fraction2), 15);
       const __m256i n = _mm256_add_epi16(_mm256_mulhi_epu16(a, high[q]), carry);
       // u >= 65534: u + 1 saturates to 65535.
@@ -154,22 +153,22 @@ struct FixedGainKernels {
     return mask;
   }
 
+  // AVX2 steps the gains by the difference of the blocks' first gains
+  // instead of forming them afresh: it has no unsigned compares or word
+  // permutes, and this costs fewer instructions.
   template <bool kSubtract, bool kMoving>
-  __attribute__((target("avx2"))) static void Avx2(const FixedGain& g, uint8_t* samples, int64_t blocks,
-                                                         int64_t c0) {
+  __attribute__((target("avx2"))) static void Avx2(const FixedGain& g, uint8_t* samples, int64_t blocks, int64_t c0) {
     __m256i low[4], high[4];
     int16_t original[kGainBlock];
     unsigned __int128 position = g.Position(c0);
     auto base = static_cast<int64_t>(position >> 64);
     Gains(base, g.steps_, low, high);
     for (int64_t b = 0; b < blocks; ++b, samples += 2 * kGainBlock) {
-      if (b > 0) {
+      if (kMoving && b > 0) {
         position += g.stride_;
-        if (kMoving) {
         const auto next = static_cast<int64_t>(position >> 64);
         Advance(static_cast<uint32_t>(next - base), low, high);
         base = next;
-      }
       }
       if (const uint64_t unsettled = Block<kSubtract>(samples, low, high, original))
         g.Settle(samples, original, unsettled, c0 + g.step_ * kGainBlock * b);
@@ -237,8 +236,9 @@ FixedGain::FixedGain(double factor, int64_t step, bool subtract, Isa isa) : fact
   shift_ = mantissa_ == 0 ? 64 : 21 - exponent;
   if (shift_ > 64) return;
   for (int i = 0; i < kGainBlock; ++i) {
-    const __int128 scaled = static_cast<__int128>(i * step) * static_cast<__int128>(mantissa_);
-    const auto floorStep = static_cast<int64_t>(scaled >> shift_);  // floor: arithmetic shift
+    // i * mantissa < 2^59; the arithmetic shift is the floor.
+    const int64_t scaled = i * step * static_cast<int64_t>(mantissa_);
+    const int64_t floorStep = shift_ < 64 ? scaled >> shift_ : 0;
     if (floorStep < INT32_MIN || floorStep > INT32_MAX) return;
     if (i == kGainBlock - 1) lastStep_ = floorStep;
     steps_[isa == Isa::Avx2 ? Avx2Lane(i) : i] = static_cast<int32_t>(floorStep);
@@ -273,7 +273,8 @@ int64_t FixedGain::Scale(uint8_t* samples, int64_t blocks, int64_t c0) const {
   return fit;
 }
 
-__attribute__((noinline, cold)) void FixedGain::Settle(uint8_t* samples, const int16_t* original, uint64_t unsettled, int64_t c0) const {
+__attribute__((noinline, cold)) void FixedGain::Settle(uint8_t* samples, const int16_t* original, uint64_t unsettled,
+                                                       int64_t c0) const {
   for (; unsettled != 0; unsettled &= unsettled - 1) {
     const int i = std::countr_zero(unsettled);
     const int32_t s = original[i];

@@ -260,7 +260,8 @@ TEST(FixedGainTest, ProductsNextToWholeNumbersAndGainsOfOne) {
       const uint64_t mask = (uint64_t{1} << 52) - 1;
       const uint64_t mantissa = (0 - OddInverse(static_cast<uint64_t>(s))) & mask;
       const double factor = std::ldexp(static_cast<double>(mantissa), -52);
-      const auto k = static_cast<int32_t>((static_cast<unsigned __int128>(mantissa) * static_cast<unsigned>(s) + 1) >> 52);
+      const auto k =
+          static_cast<int32_t>((static_cast<unsigned __int128>(mantissa) * static_cast<unsigned>(s) + 1) >> 52);
       if (TruncatedExtended(s, factor) != k) continue;  // too small a k to round up
       ++cases;
       const std::vector<int16_t> samples(2 * kGainBlock, static_cast<int16_t>(s));
