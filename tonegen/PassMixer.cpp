@@ -53,14 +53,6 @@ void AddSamples(Sample* dst, const Sample* src, int64_t count) {
   for (; i < count; ++i) dst[i] = static_cast<Sample>(dst[i] + src[i]);
 }
 
-// Asks for the cache lines of [from, to) ahead of writing them: a fresh image
-// is mostly not in the cache, and the short overlapping stores of
-// LayShortCycles wait on every line they meet for the first time.
-void PrefetchForWriting(const void* from, const void* to) {
-  for (auto* p = static_cast<const char*>(from); p < static_cast<const char*>(to); p += 64)
-    __builtin_prefetch(p, 1, 3);
-}
-
 // A sine, square, triangle or sawtooth pass: its table of values by position
 // in the cycle, filled as far as the cycles met so far need, and the cycle
 // the walk is in.
@@ -196,7 +188,6 @@ void Mix(const PassSpec* passes, int count, const SampleFormat& format, uint8_t*
   for (int64_t first = 0; first < frames && !periodic.empty(); first += kChunkFrames) {
     const int64_t last = std::min(frames, first + kChunkFrames);
     Sample* chunk = samples + first * channels;
-    PrefetchForWriting(samples + last * channels, samples + std::min(frames, last + kChunkFrames) * channels);
     periodic.front().Render(chunk, first, last);
     for (size_t i = 1; i < periodic.size(); ++i) {
       periodic[i].Render(scratch.data(), first, last);
