@@ -146,15 +146,24 @@ void Walk(Frames<Is16, Stereo> frames, int64_t frameCount, const Phase& phase) {
   if (Is16 && !Stereo && phase.law != Law::Hold) fixed.emplace(phase.factor, c.step, phase.law == Law::Decay);
   int32_t s[kGainBlock];
   int32_t v[kGainBlock];
-  for (int64_t first = phase.start; first <= last; first += kGainBlock) {
+  for (int64_t first = phase.start; first <= last;) {
+    int count = static_cast<int>(std::min<int64_t>(kGainBlock, last + 1 - first));
     if (fixed) {
-      // As many whole blocks as the fixed point takes, then one the general way.
-      const int64_t blocks = fixed->Scale(frames.data + first * frames.kFrameBytes, (last + 1 - first) / kGainBlock,
-                                          c.c0 + c.step * (first - phase.start));
-      first += blocks * kGainBlock;
-      if (first > last) break;
+      // Whole blocks go the fixed-point way from a cache-line boundary on
+      // (vectors that straddle lines cost a third more); the frames before
+      // it, a block it cannot take and the last few go the general way.
+      uint8_t* at = frames.data + first * frames.kFrameBytes;
+      const auto intoLine = static_cast<int>(reinterpret_cast<uintptr_t>(at) % 64);
+      if (intoLine != 0 && intoLine % frames.kFrameBytes == 0) {
+        count = std::min(count, (64 - intoLine) / frames.kFrameBytes);
+      } else {
+        const int64_t blocks =
+            fixed->Scale(at, (last + 1 - first) / kGainBlock, c.c0 + c.step * (first - phase.start));
+        first += blocks * kGainBlock;
+        if (first > last) break;
+        count = static_cast<int>(std::min<int64_t>(kGainBlock, last + 1 - first));
+      }
     }
-    const int count = static_cast<int>(std::min<int64_t>(kGainBlock, last + 1 - first));
     ReadBlock(frames, first, count, s);
     if (phase.law == Law::Hold) {
       std::copy_n(s, kGainBlock, v);
@@ -164,6 +173,7 @@ void Walk(Frames<Is16, Stereo> frames, int64_t frameCount, const Phase& phase) {
         for (int i = 0; i < kGainBlock; ++i) v[i] = s[i] - v[i];
     }
     WriteBlock(frames, first, count, v);
+    first += count;
   }
 }
 
