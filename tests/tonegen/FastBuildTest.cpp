@@ -209,7 +209,7 @@ TEST(FixedGainTest, BlocksEqualTheTruncatedExtendedProduct) {
   for (const FixedGain::Isa isa : SupportedIsas()) {
     int failures = 0;
     for (int round = 0; round < 2000 && failures < 5; ++round) {
-      const int64_t L = pick(200, 3'200'000);
+      const int64_t L = pick(5 * kGainBlock, 3'200'000);  // room for the blocks
       const int64_t sustain = pick(0, 100);
       const double sustainFactor = static_cast<double>(static_cast<long double>(sustain) / 100);
       const int law = round % 4;  // attack, decay, sustain, release
@@ -256,7 +256,8 @@ TEST(FixedGainTest, ProductsNextToWholeNumbersAndGainsOfOne) {
     // f = M / 2^52 with s * M = -1 modulo 2^52: s * f lies 2^-52 below the
     // whole number k, closer than the extended product can tell, so it
     // rounds up and truncates to k, not k - 1.
-    for (int32_t s = 32767, cases = 0; cases < 200; s -= 2) {
+    int cases = 0;
+    for (int32_t s = 32767; s > 0 && cases < 200; s -= 2) {
       const uint64_t mask = (uint64_t{1} << 52) - 1;
       const uint64_t mantissa = (0 - OddInverse(static_cast<uint64_t>(s))) & mask;
       const double factor = std::ldexp(static_cast<double>(mantissa), -52);
@@ -267,6 +268,7 @@ TEST(FixedGainTest, ProductsNextToWholeNumbersAndGainsOfOne) {
       const std::vector<int16_t> samples(2 * kGainBlock, static_cast<int16_t>(s));
       EXPECT_EQ(ScaleAndCheck(isa, factor, 0, false, 1, samples), "");
     }
+    EXPECT_EQ(cases, 200);
     // Sustain levels whose gains are whole multiples of 2^16, 1 itself
     // (left to the general path), and levels that are neither.
     std::vector<int16_t> samples(2 * kGainBlock);
