@@ -9,14 +9,17 @@
 // Gains are computed once per phase in 80-bit long double and kept as double;
 // each frame's value is the truncation toward zero of the exact 64-bit
 // integer product times the gain in long double, worked out a block of
-// frames at a time (EnvelopeGain). The new value is computed from the
-// frame's first (left) sample and written to every channel. The walk makes
-// one pass over the data and allocates nothing.
+// frames at a time (EnvelopeGain; EnvelopeFixedGain for 16-bit mono). The
+// new value is computed from the frame's first (left) sample and written to
+// every channel. The walk makes one pass over the data and allocates
+// nothing.
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
+#include "tonegen/EnvelopeFixedGain.h"
 #include "tonegen/EnvelopeGain.h"
 #include "tonegen/ToneGen.h"
 
@@ -138,10 +141,29 @@ void Walk(Frames<Is16, Stereo> frames, int64_t frameCount, const Phase& phase) {
   if (phase.law == Law::Hold && !Stereo) return;  // v = s: the sample stays as it is
   const Coefficient c = CoefficientOf(phase);
   const Gain gain(phase.factor, std::max(c.c0, c.c0 + c.step * phase.length));
+  // 16-bit mono samples are scaled where they lie, in 16-bit arithmetic.
+  std::optional<FixedGain> fixed;
+  if (Is16 && !Stereo && phase.law != Law::Hold) fixed.emplace(phase.factor, c.step, phase.law == Law::Decay);
   int32_t s[kGainBlock];
   int32_t v[kGainBlock];
-  for (int64_t first = phase.start; first <= last; first += kGainBlock) {
-    const int count = static_cast<int>(std::min<int64_t>(kGainBlock, last + 1 - first));
+  for (int64_t first = phase.start; first <= last;) {
+    int count = static_cast<int>(std::min<int64_t>(kGainBlock, last + 1 - first));
+    if (fixed) {
+      // Whole blocks go the fixed-point way from a cache-line boundary on
+      // (vectors that straddle lines cost a third more); the frames before
+      // it, a block it cannot take and the last few go the general way.
+      uint8_t* at = frames.data + first * frames.kFrameBytes;
+      const auto intoLine = static_cast<int>(reinterpret_cast<uintptr_t>(at) % 64);
+      if (intoLine != 0 && intoLine % frames.kFrameBytes == 0) {
+        count = std::min(count, (64 - intoLine) / frames.kFrameBytes);
+      } else {
+        const int64_t blocks =
+            fixed->Scale(at, (last + 1 - first) / kGainBlock, c.c0 + c.step * (first - phase.start));
+        first += blocks * kGainBlock;
+        if (first > last) break;
+        count = static_cast<int>(std::min<int64_t>(kGainBlock, last + 1 - first));
+      }
+    }
     ReadBlock(frames, first, count, s);
     if (phase.law == Law::Hold) {
       std::copy_n(s, kGainBlock, v);
@@ -151,6 +173,7 @@ void Walk(Frames<Is16, Stereo> frames, int64_t frameCount, const Phase& phase) {
         for (int i = 0; i < kGainBlock; ++i) v[i] = s[i] - v[i];
     }
     WriteBlock(frames, first, count, v);
+    first += count;
   }
 }
 

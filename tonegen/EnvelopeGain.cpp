@@ -7,14 +7,9 @@
 
 #include <immintrin.h>
 
-namespace {
-
-// The extended product, truncated: what every frame's value must equal.
-int32_t Extended(int64_t product, double factor) {
+int32_t TruncatedExtended(int64_t product, double factor) {
   return static_cast<int32_t>(static_cast<long double>(product) * static_cast<long double>(factor));
 }
-
-}  // namespace
 
 Gain::Gain(double f, int64_t largest)
     : factor(f), below(f - std::ldexp(f, -50)), above(f + std::ldexp(f, -50)) {
@@ -34,7 +29,7 @@ void SettleDisagreements(const int32_t* s, int64_t c0, int64_t step, const Gain&
     const int64_t product = (c0 + step * i) * s[i];
     const auto p = static_cast<double>(product);
     if (static_cast<int32_t>(p * gain.below) != static_cast<int32_t>(p * gain.above))
-      t[i] = Extended(product, gain.factor);
+      t[i] = TruncatedExtended(product, gain.factor);
   }
 }
 

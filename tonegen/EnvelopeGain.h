@@ -24,6 +24,10 @@ struct Gain {
   bool exact;    // double products are exact
 };
 
+// T(product * factor), the product in extended precision: what every
+// frame's value must equal.
+int32_t TruncatedExtended(int64_t product, double factor);
+
 // t[i] = T(((c0 + step * i) * s[i]) * factor), the product exact in 64-bit
 // integers, then extended, then truncated toward zero; for i < kGainBlock.
 // |c0 + step * i| stays within the gain's largest coefficient, |s[i]| within

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <sstream>
 #include <string>
@@ -14,6 +15,7 @@
 #include "tests/tonegen/ImageSamples.h"
 #include "tests/tonegen/ReferenceImage.h"
 #include "tonegen/CycleBounds.h"
+#include "tonegen/EnvelopeFixedGain.h"
 #include "tonegen/EnvelopeGain.h"
 #include "tonegen/ToneGen.h"
 
@@ -150,6 +152,134 @@ TEST(EnvelopeGainTest, ProductsOnWholeNumbersTakeTheExtendedProduct) {
     }
   }
   EXPECT_EQ(mismatches, 0);
+}
+
+// ---- Fixed-point gains on 16-bit mono samples -------------------------------------------
+
+// The instruction sets this processor runs.
+std::vector<FixedGain::Isa> SupportedIsas() {
+  std::vector<FixedGain::Isa> isas;
+  for (const FixedGain::Isa isa : {FixedGain::Isa::Avx2, FixedGain::Isa::Avx512})
+    if (FixedGain::Supported(isa)) isas.push_back(isa);
+  return isas;
+}
+
+const char* IsaName(FixedGain::Isa isa) { return isa == FixedGain::Isa::Avx2 ? "AVX2" : "AVX-512"; }
+
+// Scales `samples` (whole blocks, plus one spare block that must stay as it
+// is) in place and checks every frame of the blocks done against the
+// extended product; the text names the first wrong frame, empty if none.
+std::string ScaleAndCheck(FixedGain::Isa isa, double factor, int64_t step, bool subtract, int64_t c0,
+                          const std::vector<int16_t>& samples, int64_t* done = nullptr) {
+  std::vector<uint8_t> bytes(2 * samples.size() + 1);
+  uint8_t* data = bytes.data() + 1;  // samples need no alignment
+  std::memcpy(data, samples.data(), 2 * samples.size());
+  const FixedGain gain(factor, step, subtract, isa);
+  if (!gain.Usable()) return "not usable";
+  const int64_t blocks = static_cast<int64_t>(samples.size()) / kGainBlock - 1;
+  const int64_t scaled = gain.Scale(data, blocks, c0);
+  if (done != nullptr) *done = scaled;
+  for (size_t i = 0; i < samples.size(); ++i) {
+    int16_t got = 0;
+    std::memcpy(&got, data + 2 * i, sizeof got);
+    const int32_t s = samples[i];
+    int32_t expected = s;
+    if (static_cast<int64_t>(i) < scaled * kGainBlock) {
+      const int64_t product = (c0 + step * static_cast<int64_t>(i)) * s;
+      const auto v = static_cast<int32_t>(static_cast<long double>(product) * static_cast<long double>(factor));
+      expected = subtract ? s - v : v;
+    }
+    if (got != expected) {
+      std::ostringstream out;
+      out << IsaName(isa) << ", factor " << std::hexfloat << factor << std::defaultfloat << ", step " << step
+          << ", c0 " << c0 << (subtract ? ", subtracted" : "") << ": frame " << i << " (s = " << s << ") is " << got
+          << " instead of " << expected;
+      return out.str();
+    }
+  }
+  return {};
+}
+
+TEST(FixedGainTest, BlocksEqualTheTruncatedExtendedProduct) {
+  // The envelope's factors and coefficients over runs of blocks, with
+  // samples at the extremes, at zero and at multiples of small numbers
+  // (products on or next to whole numbers).
+  std::mt19937_64 random(13);
+  const auto pick = [&](int64_t low, int64_t high) { return std::uniform_int_distribution<int64_t>(low, high)(random); };
+  for (const FixedGain::Isa isa : SupportedIsas()) {
+    int failures = 0;
+    for (int round = 0; round < 2000 && failures < 5; ++round) {
+      const int64_t L = pick(5 * kGainBlock, 3'200'000);  // room for the blocks
+      const int64_t sustain = pick(0, 100);
+      const double sustainFactor = static_cast<double>(static_cast<long double>(sustain) / 100);
+      const int law = round % 4;  // attack, decay, sustain, release
+      const double factors[] = {static_cast<double>(1.0L / L),
+                                static_cast<double>((static_cast<long double>(100 - sustain) / L) / 100),
+                                sustainFactor, static_cast<double>(static_cast<long double>(sustainFactor) / L)};
+      const int64_t step = law == 2 ? 0 : law == 3 ? -1 : 1;
+      const int64_t blocks = pick(1, 4);
+      const int64_t c0 = law == 2 ? 1 : law == 3 ? pick(blocks * kGainBlock, L) : pick(0, L - blocks * kGainBlock);
+      std::vector<int16_t> samples(static_cast<size_t>((blocks + 1) * kGainBlock));
+      for (size_t i = 0; i < samples.size(); ++i) {
+        const auto any = static_cast<int16_t>(pick(-32768, 32767));
+        const int16_t special[] = {-32768, 32767, 0, -1, static_cast<int16_t>(L % 32768)};
+        samples[i] = i % 4 == 0 ? static_cast<int16_t>(any / 20 * 20) : i % 4 == 1 ? special[pick(0, 4)] : any;
+      }
+      const std::string error = ScaleAndCheck(isa, factors[law], step, law == 1, c0, samples);
+      if (!error.empty() && ++failures) ADD_FAILURE() << error;
+    }
+  }
+}
+
+TEST(FixedGainTest, ProductsNextToWholeNumbersAndGainsOfOne) {
+  // Phase lengths L whose factor 1/L is a hair off in doubles, below and
+  // above: k * L * (1/L) then lies a hair from the whole number k.
+  std::vector<int64_t> lengths = {3'145'727};
+  for (int64_t L = 200, below = 0, above = 0; below + above < 6; ++L) {
+    const long double product = static_cast<long double>(L) * static_cast<double>(1.0L / L);
+    if (product < 1 && below < 3) ++below, lengths.push_back(L);
+    if (product > 1 && above < 3) ++above, lengths.push_back(L);
+  }
+  for (const FixedGain::Isa isa : SupportedIsas()) {
+    for (const int64_t L : lengths) {
+      const double factor = static_cast<double>(1.0L / L);
+      std::vector<int16_t> samples(3 * kGainBlock);
+      for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<int16_t>((i % 2 ? -1 : 1) * (L <= 32767 ? L : 1 + static_cast<int64_t>(i) * 511));
+      EXPECT_EQ(ScaleAndCheck(isa, factor, 1, false, 0, samples), "");
+      EXPECT_EQ(ScaleAndCheck(isa, factor, 1, true, 0, samples), "");
+      // Gains past 1 in the second block: it is left to the general path.
+      int64_t done = -1;
+      EXPECT_EQ(ScaleAndCheck(isa, factor, 1, false, L - 95, samples, &done), "");
+      EXPECT_EQ(done, 1) << IsaName(isa) << ", L = " << L;
+    }
+    // f = M / 2^52 with s * M = -1 modulo 2^52: s * f lies 2^-52 below the
+    // whole number k, closer than the extended product can tell, so it
+    // rounds up and truncates to k, not k - 1.
+    int cases = 0;
+    for (int32_t s = 32767; s > 0 && cases < 200; s -= 2) {
+      const uint64_t mask = (uint64_t{1} << 52) - 1;
+      const uint64_t mantissa = (0 - OddInverse(static_cast<uint64_t>(s))) & mask;
+      const double factor = std::ldexp(static_cast<double>(mantissa), -52);
+      const auto k =
+          static_cast<int32_t>((static_cast<unsigned __int128>(mantissa) * static_cast<unsigned>(s) + 1) >> 52);
+      if (TruncatedExtended(s, factor) != k) continue;  // too small a k to round up
+      ++cases;
+      const std::vector<int16_t> samples(2 * kGainBlock, static_cast<int16_t>(s));
+      EXPECT_EQ(ScaleAndCheck(isa, factor, 0, false, 1, samples), "");
+    }
+    EXPECT_EQ(cases, 200);
+    // Sustain levels whose gains are whole multiples of 2^16, 1 itself
+    // (left to the general path), and levels that are neither.
+    std::vector<int16_t> samples(2 * kGainBlock);
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int16_t>(-32768 + 1031 * static_cast<int>(i));
+    for (const int sustain : {0, 25, 50, 75, 100, 37, 99}) {
+      int64_t done = -1;
+      const double factor = static_cast<double>(static_cast<long double>(sustain) / 100);
+      EXPECT_EQ(ScaleAndCheck(isa, factor, 0, false, 1, samples, &done), "");
+      EXPECT_EQ(done, sustain == 100 ? 0 : 1) << IsaName(isa) << ", sustain " << sustain;
+    }
+  }
 }
 
 // ---- Images ------------------------------------------------------------------------
