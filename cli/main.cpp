@@ -63,15 +63,6 @@ std::string Printable(std::string_view text) {
   return shown;
 }
 
-// The same in single quotes, built by appending: "'" + string trips a false
-// overlap warning of GCC 12 at -O3.
-std::string QuotedPrintable(std::string_view text) {
-  std::string quoted(1, '\'');
-  quoted += Printable(text);
-  quoted += '\'';
-  return quoted;
-}
-
 struct RenderContext {
   explicit RenderContext(TToneGen& g) : generator(g) {}
   TToneGen& generator;
@@ -179,15 +170,15 @@ std::string AddNote(RenderContext& c, std::string_view value) {
 // ROW:TEXT, the row 0..7 of the partial table and a note name.
 std::string AddAMNote(RenderContext& c, std::string_view value) {
   const size_t colon = value.find(':');
-  if (colon == std::string_view::npos) return QuotedPrintable(value) + " is not ROW:NOTE";
+  if (colon == std::string_view::npos) return Quoted(Printable(value)) + " is not ROW:NOTE";
   const auto row = ParseInteger(value.substr(0, colon), 0, kPartialRows - 1);
-  if (!row) return "row " + QuotedPrintable(value.substr(0, colon)) + " is not 0..7";
+  if (!row) return "row " + Quoted(Printable(value.substr(0, colon))) + " is not 0..7";
   c.amNotes.emplace_back(static_cast<TTGAMLevel>(*row), value.substr(colon + 1));
   return {};
 }
 
 std::string RejectedNote(std::string_view option, std::string_view text) {
-  return std::string(option) + ": " + QuotedPrintable(text) +
+  return std::string(option) + ": " + Quoted(Printable(text)) +
          " is not a note name (such as A, C#, B-, O5D#, <A or N60) within 20..20000 Hz";
 }
 

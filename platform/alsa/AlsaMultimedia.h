@@ -18,7 +18,7 @@ struct AlsaDevices {
   std::string mixer = "default";  // whose Master (or PCM) volume is device 0's
   // How long the PCM stays open after the last sound has been heard, for a
   // next sound of the same format (AlsaPlayer.h).
-  std::chrono::milliseconds linger{500};
+  std::chrono::milliseconds linger = kDefaultLinger;
 };
 
 class AlsaMultimedia : public MultimediaBackend {

@@ -22,11 +22,14 @@
 
 namespace platform::alsa {
 
+// How long the device stays open after the last sound, unless told otherwise.
+inline constexpr std::chrono::milliseconds kDefaultLinger{500};
+
 class AlsaPlayer {
  public:
   // Plays on the ALSA PCM called `device` ("default": the desktop's sound),
   // keeping it open for `linger` after the last sound has been heard.
-  explicit AlsaPlayer(std::string device = "default", std::chrono::milliseconds linger = std::chrono::milliseconds(500))
+  explicit AlsaPlayer(std::string device = "default", std::chrono::milliseconds linger = kDefaultLinger)
       : device_(std::move(device)), linger_(linger) {}
   ~AlsaPlayer();  // stops and waits for the playback thread
   AlsaPlayer(const AlsaPlayer&) = delete;
