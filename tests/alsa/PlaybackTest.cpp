@@ -2,9 +2,12 @@
 // monitor must be the image's samples, bit for bit.
 //
 // A recording is only as good as the machine's timing: when the machine is
-// too busy to feed the sound in time, the player recovers from an underrun
-// and the sound has a gap. Such an attempt (and only such a one: the
-// player's underrun count says so) is tried again, at most five times.
+// too busy to feed the sound in time, the sound has a gap, and the player
+// recovers from an underrun if the server reports one (it may not: it can
+// run dry and take the late samples without a word). Such an attempt, and
+// only such a one (the player's underrun count says so, or the recording
+// has silence after which the sound goes on where it stopped), is tried
+// again, at most five times. Lost, changed or doubled samples fail at once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,6 +26,7 @@
 
 namespace {
 
+using alsa_test::DifferenceAt;
 using alsa_test::EndOfSound;
 using alsa_test::FirstSound;
 using alsa_test::MatchingRun;
@@ -50,14 +54,38 @@ class StopAtEnd {
   platform::MultimediaBackend& backend_;
 };
 
-// Runs `attempt` again while it fails after an underrun.
+// Whether the current attempt's recording had a gap (see Differs).
+bool g_gapHeard = false;
+
+// Runs `attempt` again while it fails after an underrun or a gap.
 AssertionResult WithRetriesAfterUnderruns(const std::function<AssertionResult()>& attempt) {
   for (int tries = 1;; ++tries) {
     const unsigned long underruns = platform::alsa::UnderrunCount();
+    g_gapHeard = false;
     AssertionResult result = attempt();
-    if (result || tries == 5 || platform::alsa::UnderrunCount() == underruns) return result;
-    std::printf("[ retry ] underrun during attempt %d: %s\n", tries, result.message());
+    const unsigned long counted = platform::alsa::UnderrunCount() - underruns;
+    if (result || tries == 5 || (counted == 0 && !g_gapHeard)) return result;
+    std::printf("[ retry ] sound late during attempt %d (%lu underruns): %s\n", tries, counted, result.message());
   }
+}
+
+// The failure of a recording that stops matching `sound` at `at`, after
+// `matched` of its samples (counted on over the loop points of a looping
+// sound), saying what it holds instead; notes a gap.
+AssertionResult Differs(const Recording& rec, size_t at, const TestSound& sound, size_t matched, const char* what) {
+  const size_t sample = matched % sound.recorded.size();
+  const alsa_test::Difference difference = DifferenceAt(rec, at, sound, sample);
+  if (difference.IsGap(sample)) g_gapHeard = true;
+  return AssertionFailure() << what << " differs at sample " << matched << " of " << sound.recorded.size() << ": "
+                            << difference.Describe();
+}
+
+// Notes a gap where a looping sound's run of `matched` samples ends at `at`
+// in the recording: the loop went on after it, and what the test expects
+// after the loop (its fade, the next sound) cannot be found there.
+void NoteGapAfterLoop(const Recording& rec, size_t at, const TestSound& sound, size_t matched) {
+  const size_t sample = matched % sound.recorded.size();
+  if (DifferenceAt(rec, at, sound, sample).IsGap(sample)) g_gapHeard = true;
 }
 
 // The sound, once, from the first sound in the recording, and then silence.
@@ -65,10 +93,7 @@ AssertionResult HeardOnceExactly(const Recording& rec, const TestSound& sound) {
   const size_t first = FirstSound(rec);
   if (first == rec.size()) return AssertionFailure() << "nothing was heard";
   const size_t run = MatchingRun(rec, first, sound, false);
-  if (run != sound.recorded.size()) {
-    return AssertionFailure() << "the recording differs from the image at sample " << run << " of "
-                              << sound.recorded.size();
-  }
+  if (run != sound.recorded.size()) return Differs(rec, first + run, sound, run, "the recording");
   if (EndOfSound(rec) != first + run) {
     return AssertionFailure() << "sound after the image's end, up to sample " << EndOfSound(rec) - first;
   }
@@ -128,7 +153,8 @@ class PlaybackTest : public testing::TestWithParam<Format> {
     if (first == rec.size()) return AssertionFailure() << "nothing was heard";
     run = MatchingRun(rec, first, sound, true);
     const size_t loopPoints = run / sound.recorded.size();
-    if (loopPoints < 3) return AssertionFailure() << "the loop differs at sample " << run << " (loop point " << loopPoints << ")";
+    if (loopPoints < 3) return Differs(rec, first + run, sound, run, "the loop");
+    NoteGapAfterLoop(rec, first + run, sound, run);
     const size_t fadeEnd = std::min(rec.size(), first + run + FadeSamples());
     for (size_t i = first + run; i < fadeEnd; ++i) {
       const int16_t original = sound.recorded[(i - first) % sound.recorded.size()];
@@ -208,7 +234,8 @@ TEST_P(PlaybackTest, StartingASoundEndsTheOneBefore) {
     // The first sound and its fade, silence, then the second in full.
     const size_t start = FirstSound(rec);
     const size_t run = start == rec.size() ? 0 : MatchingRun(rec, start, first, true);
-    if (run < first.recorded.size()) return AssertionFailure() << "the first sound differs at sample " << run;
+    if (run < first.recorded.size()) return Differs(rec, start + run, first, run, "the first sound");
+    NoteGapAfterLoop(rec, start + run, first, run);
     const size_t afterFade = std::min(rec.size(), start + run + FadeSamples());
     return HeardOnceExactly(Recording(rec.begin() + long(afterFade), rec.end()), second);
   }));
@@ -234,7 +261,8 @@ TEST_P(PlaybackTest, AfterAStopTheFadeIsHeardThenTheNextSoundFromItsStart) {
       const Recording rec = recorder.Finish();
       const size_t start = FirstSound(rec);
       const size_t run = start == rec.size() ? 0 : MatchingRun(rec, start, first, true);
-      if (run < first.recorded.size()) return AssertionFailure() << "the first sound differs at sample " << run;
+      if (run < first.recorded.size()) return Differs(rec, start + run, first, run, "the first sound");
+      NoteGapAfterLoop(rec, start + run, first, run);
       const std::optional<size_t> fade = FadeStart(rec, start, run, first);
       if (!fade) return AssertionFailure() << "no exact fade after the first sound's sample " << run;
       return HeardOnceExactly(Recording(rec.begin() + long(*fade + FadeSamples()), rec.end()), next);
@@ -261,7 +289,7 @@ TEST_P(PlaybackTest, ASoundAfterOneHeardToItsEndIsHeardWhole) {
       if (platform::alsa::UnderrunCount() != underruns) return AssertionFailure() << "an underrun was counted";
       const size_t start = FirstSound(rec);
       const size_t run = start == rec.size() ? 0 : MatchingRun(rec, start, first, false);
-      if (run != first.recorded.size()) return AssertionFailure() << "the first sound differs at sample " << run;
+      if (run != first.recorded.size()) return Differs(rec, start + run, first, run, "the first sound");
       return HeardOnceExactly(Recording(rec.begin() + long(start + run), rec.end()), next);
     }));
   }

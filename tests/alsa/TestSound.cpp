@@ -1,5 +1,7 @@
 #include "TestSound.h"
 
+#include <algorithm>
+
 namespace alsa_test {
 namespace {
 
@@ -78,6 +80,37 @@ size_t MatchingRun(const std::vector<int16_t>& recording, size_t start, const Te
     ++n;
   }
   return n;
+}
+
+Difference DifferenceAt(const std::vector<int16_t>& recording, size_t at, const TestSound& sound, size_t matched) {
+  Difference d;
+  while (at + d.silence < recording.size() && recording[at + d.silence] == 0) ++d.silence;
+  const size_t from = at + d.silence;
+  const size_t n = std::min<size_t>(64, recording.size() - from);
+  d.ended = n == 0;
+  if (d.ended) return d;
+  const std::vector<int16_t>& expected = sound.recorded;
+  auto resumesAt = [&](size_t k) {
+    return k + n <= expected.size() && std::equal(expected.begin() + long(k), expected.begin() + long(k + n),
+                                                  recording.begin() + long(from));
+  };
+  if (resumesAt(matched)) {
+    d.resumesAt = matched;
+    return d;
+  }
+  for (size_t k = 0; k < expected.size(); ++k) {
+    if (resumesAt(k)) {
+      d.resumesAt = k;
+      break;
+    }
+  }
+  return d;
+}
+
+std::string Difference::Describe() const {
+  std::string text = std::to_string(silence) + " samples of silence, then ";
+  if (ended) return text + "the end of the recording";
+  return text + (resumesAt ? "the sound from its sample " + std::to_string(*resumesAt) : "something else");
 }
 
 }  // namespace alsa_test

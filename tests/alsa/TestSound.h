@@ -4,6 +4,8 @@
 // where the image starts, and any lost, doubled or changed sample shows.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace alsa_test {
@@ -32,5 +34,19 @@ size_t EndOfSound(const std::vector<int16_t>& samples);
 // How many samples of `recording`, from `start`, equal the sound's samples
 // (repeated over and over when `repeat`, else once).
 size_t MatchingRun(const std::vector<int16_t>& recording, size_t start, const TestSound& sound, bool repeat);
+
+// What a recording holds from `at`, where it stopped matching the sound at
+// the sound's sample `matched`: how much silence, and from which of the
+// sound's samples it goes on after that (nothing when it is not the sound).
+// Silence after which the sound goes on from `matched` itself is a gap: the
+// sound arrived late, as on a machine too busy to feed it in time.
+struct Difference {
+  size_t silence = 0;
+  std::optional<size_t> resumesAt;
+  bool ended = false;  // nothing follows the silence
+  bool IsGap(size_t matched) const { return silence > 0 && resumesAt == matched; }
+  std::string Describe() const;
+};
+Difference DifferenceAt(const std::vector<int16_t>& recording, size_t at, const TestSound& sound, size_t matched);
 
 }  // namespace alsa_test
