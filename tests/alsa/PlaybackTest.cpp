@@ -128,6 +128,29 @@ std::optional<size_t> FadeStart(const Recording& rec, size_t first, size_t run, 
   return std::nullopt;
 }
 
+// Whether `expected` is heard from `at` with one stretch of silence inside
+// it or before it, and the rest in order after that: late but whole.
+bool HeardWithAGap(const Recording& rec, size_t at, const Recording& expected) {
+  size_t heard = 0;
+  while (heard < expected.size() && at + heard < rec.size() && rec[at + heard] == expected[heard]) ++heard;
+  size_t silence = 0;
+  while (at + heard + silence < rec.size() && rec[at + heard + silence] == 0) ++silence;
+  const size_t rest = std::min<size_t>(64, expected.size() - heard);
+  const size_t from = at + heard + silence;
+  return silence > 0 && rest > 0 && from + rest <= rec.size() &&
+         std::equal(expected.begin() + long(heard), expected.begin() + long(heard + rest), rec.begin() + long(from));
+}
+
+// When no exact fade follows the looping `sound`: notes a gap if the fade
+// came late (after silence, or with silence inside it).
+void NoteLateFade(const Recording& rec, size_t first, size_t run, const TestSound& sound) {
+  const size_t channels = size_t(sound.channels);
+  const size_t last = run / channels;
+  for (size_t frame = last + 1; frame-- > 0 && last - frame <= 4;) {
+    if (HeardWithAGap(rec, first + frame * channels, FadeOf(sound, frame % sound.frames))) g_gapHeard = true;
+  }
+}
+
 struct Format {
   const char* name;
   Sink sink;
@@ -264,7 +287,10 @@ TEST_P(PlaybackTest, AfterAStopTheFadeIsHeardThenTheNextSoundFromItsStart) {
       if (run < first.recorded.size()) return Differs(rec, start + run, first, run, "the first sound");
       NoteGapAfterLoop(rec, start + run, first, run);
       const std::optional<size_t> fade = FadeStart(rec, start, run, first);
-      if (!fade) return AssertionFailure() << "no exact fade after the first sound's sample " << run;
+      if (!fade) {
+        NoteLateFade(rec, start, run, first);
+        return AssertionFailure() << "no exact fade after the first sound's sample " << run;
+      }
       return HeardOnceExactly(Recording(rec.begin() + long(*fade + FadeSamples()), rec.end()), next);
     }));
   }
