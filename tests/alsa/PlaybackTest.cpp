@@ -176,7 +176,12 @@ class PlaybackTest : public testing::TestWithParam<Format> {
     if (first == rec.size()) return AssertionFailure() << "nothing was heard";
     run = MatchingRun(rec, first, sound, true);
     const size_t loopPoints = run / sound.recorded.size();
-    if (loopPoints < 3) return Differs(rec, first + run, sound, run, "the loop");
+    if (loopPoints < 3) {
+      // Ended by its fade all the same: the loop started late, on a busy machine.
+      if (FadeStart(rec, first, run, sound)) g_gapHeard = true;
+      NoteLateFade(rec, first, run, sound);
+      return Differs(rec, first + run, sound, run, "the loop");
+    }
     NoteGapAfterLoop(rec, first + run, sound, run);
     const size_t fadeEnd = std::min(rec.size(), first + run + FadeSamples());
     for (size_t i = first + run; i < fadeEnd; ++i) {
