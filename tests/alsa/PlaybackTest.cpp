@@ -264,6 +264,7 @@ TEST_P(PlaybackTest, StartingASoundEndsTheOneBefore) {
     const size_t run = start == rec.size() ? 0 : MatchingRun(rec, start, first, true);
     if (run < first.recorded.size()) return Differs(rec, start + run, first, run, "the first sound");
     NoteGapAfterLoop(rec, start + run, first, run);
+    if (!FadeStart(rec, start, run, first)) NoteLateFade(rec, start, run, first);
     const size_t afterFade = std::min(rec.size(), start + run + FadeSamples());
     return HeardOnceExactly(Recording(rec.begin() + long(afterFade), rec.end()), second);
   }));
