@@ -6,8 +6,8 @@
 // recovers from an underrun if the server reports one (it may not: it can
 // run dry and take the late samples without a word). Such an attempt, and
 // only such a one (the player's underrun count says so, or the recording
-// has silence after which the sound goes on where it stopped), is tried
-// again, at most five times. Lost, changed or doubled samples fail at once.
+// has silence after which the sound or its fade goes on where it stopped),
+// is tried again, at most five times. Lost, changed or doubled samples fail at once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -54,11 +54,13 @@ class StopAtEnd {
   platform::MultimediaBackend& backend_;
 };
 
-// Whether the current attempt's recording had a gap (see Differs).
+// Whether the current attempt's recording showed the sound late (see Differs
+// and NoteLateAfterLoop).
 bool g_gapHeard = false;
 
-// Runs `attempt` again while it fails after an underrun or a gap.
-AssertionResult WithRetriesAfterUnderruns(const std::function<AssertionResult()>& attempt) {
+// Runs `attempt` again while it fails after an underrun or a gap (the sound
+// came late).
+AssertionResult WithRetriesWhenLate(const std::function<AssertionResult()>& attempt) {
   for (int tries = 1;; ++tries) {
     const unsigned long underruns = platform::alsa::UnderrunCount();
     g_gapHeard = false;
@@ -78,14 +80,6 @@ AssertionResult Differs(const Recording& rec, size_t at, const TestSound& sound,
   if (difference.IsGap(sample)) g_gapHeard = true;
   return AssertionFailure() << what << " differs at sample " << matched << " of " << sound.recorded.size() << ": "
                             << difference.Describe();
-}
-
-// Notes a gap where a looping sound's run of `matched` samples ends at `at`
-// in the recording: the loop went on after it, and what the test expects
-// after the loop (its fade, the next sound) cannot be found there.
-void NoteGapAfterLoop(const Recording& rec, size_t at, const TestSound& sound, size_t matched) {
-  const size_t sample = matched % sound.recorded.size();
-  if (DifferenceAt(rec, at, sound, sample).IsGap(sample)) g_gapHeard = true;
 }
 
 // The sound, once, from the first sound in the recording, and then silence.
@@ -141,9 +135,13 @@ bool HeardWithAGap(const Recording& rec, size_t at, const Recording& expected) {
          std::equal(expected.begin() + long(heard), expected.begin() + long(heard + rest), rec.begin() + long(from));
 }
 
-// When no exact fade follows the looping `sound`: notes a gap if the fade
-// came late (after silence, or with silence inside it).
-void NoteLateFade(const Recording& rec, size_t first, size_t run, const TestSound& sound) {
+// Notes a gap where the looping `sound`, heard from `first`, stopped
+// matching after `run` samples: the loop went on after silence, or its fade
+// came late (after silence, or with silence inside it). What the test
+// expects after the loop (its fade, the next sound) is then elsewhere.
+void NoteLateAfterLoop(const Recording& rec, size_t first, size_t run, const TestSound& sound) {
+  const size_t sample = run % sound.recorded.size();
+  if (DifferenceAt(rec, first + run, sound, sample).IsGap(sample)) g_gapHeard = true;
   const size_t channels = size_t(sound.channels);
   const size_t last = run / channels;
   for (size_t frame = last + 1; frame-- > 0 && last - frame <= 4;) {
@@ -179,10 +177,10 @@ class PlaybackTest : public testing::TestWithParam<Format> {
     if (loopPoints < 3) {
       // Ended by its fade all the same: the loop started late, on a busy machine.
       if (FadeStart(rec, first, run, sound)) g_gapHeard = true;
-      NoteLateFade(rec, first, run, sound);
+      NoteLateAfterLoop(rec, first, run, sound);
       return Differs(rec, first + run, sound, run, "the loop");
     }
-    NoteGapAfterLoop(rec, first + run, sound, run);
+    NoteLateAfterLoop(rec, first, run, sound);
     const size_t fadeEnd = std::min(rec.size(), first + run + FadeSamples());
     for (size_t i = first + run; i < fadeEnd; ++i) {
       const int16_t original = sound.recorded[(i - first) % sound.recorded.size()];
@@ -200,7 +198,7 @@ class PlaybackTest : public testing::TestWithParam<Format> {
 TEST_P(PlaybackTest, PlaysOnceAndReturnsWhenTheSoundHasEnded) {
   const TestSound sound = Sound(300);
   const std::vector<uint8_t> image = sound.image;
-  EXPECT_TRUE(WithRetriesAfterUnderruns([&]() -> AssertionResult {
+  EXPECT_TRUE(WithRetriesWhenLate([&]() -> AssertionResult {
     StopAtEnd stop(backend_);
     Recorder recorder(GetParam().sink);
     const auto start = Clock::now();
@@ -214,7 +212,7 @@ TEST_P(PlaybackTest, PlaysOnceAndReturnsWhenTheSoundHasEnded) {
 
 TEST_P(PlaybackTest, PlaysInTheBackgroundAndReturnsAtOnce) {
   const TestSound sound = Sound(500);
-  EXPECT_TRUE(WithRetriesAfterUnderruns([&]() -> AssertionResult {
+  EXPECT_TRUE(WithRetriesWhenLate([&]() -> AssertionResult {
     StopAtEnd stop(backend_);
     Recorder recorder(GetParam().sink);
     if (backend_.PlaySound(sound.Address(), nullptr, SND_MEMORY | SND_ASYNC) != 1) {
@@ -235,7 +233,7 @@ TEST_P(PlaybackTest, PlaysInTheBackgroundAndReturnsAtOnce) {
 TEST_P(PlaybackTest, LoopsWithoutAGapUntilStoppedThenFadesOut) {
   const TestSound sound = Sound(100);
   size_t run = 0;
-  EXPECT_TRUE(WithRetriesAfterUnderruns([&]() -> AssertionResult {
+  EXPECT_TRUE(WithRetriesWhenLate([&]() -> AssertionResult {
     StopAtEnd stop(backend_);
     Recorder recorder(GetParam().sink);
     if (backend_.PlaySound(sound.Address(), nullptr, SND_MEMORY | SND_ASYNC | SND_LOOP) != 1) {
@@ -252,7 +250,7 @@ TEST_P(PlaybackTest, LoopsWithoutAGapUntilStoppedThenFadesOut) {
 TEST_P(PlaybackTest, StartingASoundEndsTheOneBefore) {
   const TestSound first = Sound(100, 1);
   const TestSound second = Sound(150, 2);
-  EXPECT_TRUE(WithRetriesAfterUnderruns([&]() -> AssertionResult {
+  EXPECT_TRUE(WithRetriesWhenLate([&]() -> AssertionResult {
     StopAtEnd stop(backend_);
     Recorder recorder(GetParam().sink);
     backend_.PlaySound(first.Address(), nullptr, SND_MEMORY | SND_ASYNC | SND_LOOP);
@@ -263,8 +261,7 @@ TEST_P(PlaybackTest, StartingASoundEndsTheOneBefore) {
     const size_t start = FirstSound(rec);
     const size_t run = start == rec.size() ? 0 : MatchingRun(rec, start, first, true);
     if (run < first.recorded.size()) return Differs(rec, start + run, first, run, "the first sound");
-    NoteGapAfterLoop(rec, start + run, first, run);
-    if (!FadeStart(rec, start, run, first)) NoteLateFade(rec, start, run, first);
+    NoteLateAfterLoop(rec, start, run, first);
     const size_t afterFade = std::min(rec.size(), start + run + FadeSamples());
     return HeardOnceExactly(Recording(rec.begin() + long(afterFade), rec.end()), second);
   }));
@@ -280,7 +277,7 @@ TEST_P(PlaybackTest, AfterAStopTheFadeIsHeardThenTheNextSoundFromItsStart) {
   for (const int nextBits : {GetParam().bits, GetParam().bits == 16 ? 8 : 16}) {
     SCOPED_TRACE(testing::Message() << "next sound " << nextBits << "-bit");
     const TestSound next = Sound(60, 2, nextBits);
-    EXPECT_TRUE(WithRetriesAfterUnderruns([&]() -> AssertionResult {
+    EXPECT_TRUE(WithRetriesWhenLate([&]() -> AssertionResult {
       StopAtEnd stop(backend_);
       Recorder recorder(GetParam().sink);
       backend_.PlaySound(first.Address(), nullptr, SND_MEMORY | SND_ASYNC | SND_LOOP);
@@ -291,12 +288,9 @@ TEST_P(PlaybackTest, AfterAStopTheFadeIsHeardThenTheNextSoundFromItsStart) {
       const size_t start = FirstSound(rec);
       const size_t run = start == rec.size() ? 0 : MatchingRun(rec, start, first, true);
       if (run < first.recorded.size()) return Differs(rec, start + run, first, run, "the first sound");
-      NoteGapAfterLoop(rec, start + run, first, run);
+      NoteLateAfterLoop(rec, start, run, first);
       const std::optional<size_t> fade = FadeStart(rec, start, run, first);
-      if (!fade) {
-        NoteLateFade(rec, start, run, first);
-        return AssertionFailure() << "no exact fade after the first sound's sample " << run;
-      }
+      if (!fade) return AssertionFailure() << "no exact fade after the first sound's sample " << run;
       return HeardOnceExactly(Recording(rec.begin() + long(*fade + FadeSamples()), rec.end()), next);
     }));
   }
@@ -310,7 +304,7 @@ TEST_P(PlaybackTest, ASoundAfterOneHeardToItsEndIsHeardWhole) {
   const TestSound next = Sound(20, 2);
   for (const int laterMs : {0, 150}) {
     SCOPED_TRACE(testing::Message() << laterMs << " ms later");
-    EXPECT_TRUE(WithRetriesAfterUnderruns([&]() -> AssertionResult {
+    EXPECT_TRUE(WithRetriesWhenLate([&]() -> AssertionResult {
       StopAtEnd stop(backend_);
       Recorder recorder(GetParam().sink);
       const unsigned long underruns = platform::alsa::UnderrunCount();
@@ -343,7 +337,7 @@ TEST(StopTest, SilencesWellWithin50Milliseconds) {
   platform::alsa::AlsaMultimedia backend;
   const TestSound sound = alsa_test::MakeNoiseSound(sink.rate, sink.channels, 16, sink.rate / 5);
   double stopCall = 0, stopDelay = 0, startDelay = 0;
-  EXPECT_TRUE(WithRetriesAfterUnderruns([&]() -> AssertionResult {
+  EXPECT_TRUE(WithRetriesWhenLate([&]() -> AssertionResult {
     StopAtEnd stop(backend);
     Recorder recorder(sink);
     const auto starting = Clock::now();
