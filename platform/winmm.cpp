@@ -16,6 +16,8 @@ MultimediaBackend* SetMultimediaBackend(MultimediaBackend* backend) {
 
 MultimediaBackend& CurrentMultimediaBackend() { return *g_backend; }
 
+std::string LastPlaybackError() { return g_backend->PlaybackError(); }
+
 BOOL SilentMultimedia::PlaySound(LPCSTR, HMODULE, DWORD) { return 1; }
 
 MMRESULT SilentMultimedia::GetDevCaps(UINT_PTR, WAVEOUTCAPSA* caps, UINT capsSize) {

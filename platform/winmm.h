@@ -1,5 +1,5 @@
 #pragma once
-// The sound player and the wave-out device volume, under the names and with
+// The sound player and the wave-out volume (the program's own playback volume), under the names and with
 // the flag values the program calls them by.
 //
 // PlaySoundA(image, nullptr, SND_MEMORY | ...) plays an in-memory RIFF/WAVE
@@ -9,7 +9,9 @@
 // One sound per process: starting a sound ends the previous one.
 //
 // A volume word holds the left channel in its low 16 bits and the right
-// channel in its high 16 bits, each 0..65535.
+// channel in its high 16 bits, each 0..65535. The volume is the program's
+// own playback volume: the backends never change the volume of the sound
+// card, of the sound server's outputs or of another program.
 //
 // Every call goes to the process-wide backend (SetMultimediaBackend). The
 // default is a silent backend that accepts every call, plays nothing and
@@ -17,6 +19,7 @@
 // backend, tests install the recording double. All calls are made from one
 // thread (the caller's); the backend may play on a thread of its own.
 #include <cstddef>
+#include <string>
 
 #include "platform/wintypes.h"
 
@@ -57,6 +60,11 @@ class MultimediaBackend {
   virtual MMRESULT GetDevCaps(UINT_PTR deviceId, WAVEOUTCAPSA* caps, UINT capsSize) = 0;
   virtual MMRESULT GetVolume(HWAVEOUT device, DWORD* volume) = 0;
   virtual MMRESULT SetVolume(HWAVEOUT device, DWORD volume) = 0;
+  // Why the sound last started could not be played, or stopped playing (the
+  // device failed, the sound server went away), in the sound system's own
+  // words; empty while it plays or when it played well. See
+  // LastPlaybackError.
+  virtual std::string PlaybackError() const { return {}; }
 };
 
 // Accepts every call and does nothing; the volume reads 0.
@@ -72,6 +80,16 @@ class SilentMultimedia : public MultimediaBackend {
 // silent default) and returns the one it replaces.
 MultimediaBackend* SetMultimediaBackend(MultimediaBackend* backend);
 MultimediaBackend& CurrentMultimediaBackend();
+
+// The playback error of the process's backend (MultimediaBackend::
+// PlaybackError): after a synchronous play returns, or at any time while a
+// background or looping sound plays, empty means the sound is playing or
+// played well; otherwise it says why it could not start or stopped, e.g.
+// "cannot open sound device 'default': Connection refused" or "sound device
+// 'default' failed: Input/output error". The program itself never shows
+// it; tools report it. Thread-safe with the backend's own calls; a new
+// sound clears it.
+std::string LastPlaybackError();
 
 // Installs a backend for the lifetime of the guard.
 class ScopedMultimediaBackend {

@@ -1,11 +1,13 @@
 #include "platform/alsa/AlsaMultimedia.h"
 
+#include <cstring>
+
 #include "platform/alsa/Diagnostics.h"
 
 namespace platform::alsa {
 
 AlsaMultimedia::AlsaMultimedia(const AlsaDevices& devices)
-    : player_(devices.pcm, devices.linger), mixer_(devices.mixer) {
+    : device_(devices.pcm), player_(devices.pcm, devices.linger) {
   SilenceAlsaErrors();
 }
 
@@ -27,15 +29,27 @@ BOOL AlsaMultimedia::PlaySound(LPCSTR sound, HMODULE, DWORD flags) {
 }
 
 MMRESULT AlsaMultimedia::GetDevCaps(UINT_PTR deviceId, WAVEOUTCAPSA* caps, UINT capsSize) {
-  return mixer_.GetDevCaps(deviceId, caps, capsSize);
+  if (caps == nullptr || capsSize < sizeof(WAVEOUTCAPSA)) return MMSYSERR_ERROR;
+  std::memset(caps, 0, sizeof(WAVEOUTCAPSA));
+  if (deviceId != 0) return MMSYSERR_BADDEVICEID;
+  std::strncpy(caps->productName, ("ALSA " + device_).c_str(), sizeof caps->productName - 1);
+  caps->channels = 2;
+  caps->dwSupport = WAVECAPS_VOLUME | WAVECAPS_LRVOLUME;
+  return MMSYSERR_NOERROR;
 }
 
 MMRESULT AlsaMultimedia::GetVolume(HWAVEOUT device, DWORD* volume) {
-  return mixer_.GetVolume(device, volume);
+  if (volume == nullptr) return MMSYSERR_ERROR;
+  *volume = 0;
+  if (device != 0) return MMSYSERR_BADDEVICEID;
+  *volume = player_.Volume();
+  return MMSYSERR_NOERROR;
 }
 
 MMRESULT AlsaMultimedia::SetVolume(HWAVEOUT device, DWORD volume) {
-  return mixer_.SetVolume(device, volume);
+  if (device != 0) return MMSYSERR_BADDEVICEID;
+  player_.SetVolume(volume);
+  return MMSYSERR_NOERROR;
 }
 
 MultimediaBackend& InstallAlsaMultimedia() {

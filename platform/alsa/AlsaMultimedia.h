@@ -1,21 +1,22 @@
 #pragma once
 // The sound player and the wave-out volume over ALSA, as the process-wide
-// multimedia backend (platform/winmm.h): PlaySoundA goes to an AlsaPlayer,
-// the waveOut* volume calls to an AlsaMixer. Programs that want real sound
-// call InstallAlsaMultimedia() once at start-up; without it the process
-// stays silent.
+// multimedia backend (platform/winmm.h): PlaySoundA goes to an AlsaPlayer;
+// the waveOut* volume calls set and read the program's own playback volume,
+// which the player applies to the samples it plays (Volume.h). The volume
+// of the sound card, of the sound server's outputs and of other programs is
+// never touched. Device 0 has separate left and right volume, full at
+// start-up. Programs that want real sound call InstallAlsaMultimedia() once
+// at start-up; without it the process stays silent.
 #include <chrono>
 #include <string>
 
-#include "platform/alsa/AlsaMixer.h"
 #include "platform/alsa/AlsaPlayer.h"
 #include "platform/winmm.h"
 
 namespace platform::alsa {
 
 struct AlsaDevices {
-  std::string pcm = "default";    // where sounds play
-  std::string mixer = "default";  // whose Master (or PCM) volume is device 0's
+  std::string pcm = "default";  // where sounds play
   // How long the PCM stays open after the last sound has been heard, for a
   // next sound of the same format (AlsaPlayer.h).
   std::chrono::milliseconds linger = kDefaultLinger;
@@ -32,15 +33,15 @@ class AlsaMultimedia : public MultimediaBackend {
   MMRESULT GetDevCaps(UINT_PTR deviceId, WAVEOUTCAPSA* caps, UINT capsSize) override;
   MMRESULT GetVolume(HWAVEOUT device, DWORD* volume) override;
   MMRESULT SetVolume(HWAVEOUT device, DWORD volume) override;
+  std::string PlaybackError() const override { return player_.LastError(); }
 
  private:
+  const std::string device_;
   AlsaPlayer player_;
-  AlsaMixer mixer_;
 };
 
-// Installs one AlsaMultimedia on the default devices for the rest of the
-// process (later calls return the same one). Call it before the first
-// component is created, so that the first one saves the real volume.
+// Installs one AlsaMultimedia on the default device for the rest of the
+// process (later calls return the same one).
 MultimediaBackend& InstallAlsaMultimedia();
 
 }  // namespace platform::alsa

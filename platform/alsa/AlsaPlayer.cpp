@@ -1,12 +1,23 @@
 #include "platform/alsa/AlsaPlayer.h"
 
+#include "platform/alsa/AlsaPcmStream.h"
 #include "platform/alsa/WaveImage.h"
 
 namespace platform::alsa {
 
+AlsaPlayer::AlsaPlayer(const std::string& device, std::chrono::milliseconds linger)
+    : AlsaPlayer([device](const WaveImage& wave, std::string& error) { return AlsaPcmStream::Open(device, wave, error); },
+                 linger) {}
+
+AlsaPlayer::AlsaPlayer(StreamOpener open, std::chrono::milliseconds linger)
+    : open_(std::move(open)), linger_(linger) {}
+
 AlsaPlayer::~AlsaPlayer() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  current_.reset();
+  std::shared_ptr<Playback> last;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    last = std::move(current_);
+  }
 }
 
 // A next sound of the same format takes the stream over, after the fade
@@ -18,29 +29,45 @@ Playback::Leftover AlsaPlayer::EndCurrent(const WaveImage* next) {
   current_->Stop();
   Playback::Leftover left;
   if (next != nullptr && SameFormat(current_->Wave(), *next)) left = current_->HandOver();
+  current_->Release();
   current_.reset();
   if (left.stream != nullptr && !left.stream->Continue(left.playedOut)) left = {};  // the server went away
   return left;
 }
 
 bool AlsaPlayer::Play(const void* image, bool async, bool loop) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  const std::optional<WaveImage> wave = ParseWaveImage(image);
-  Playback::Leftover left = EndCurrent(wave ? &*wave : nullptr);
-  if (!wave) return false;
-  if (left.stream == nullptr) {
-    left.stream = PcmStream::Open(device_, *wave);
-    if (left.stream == nullptr) return false;
+  std::shared_ptr<Playback> playing;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const std::optional<WaveImage> wave = ParseWaveImage(image);
+    Playback::Leftover left = EndCurrent(wave ? &*wave : nullptr);
+    openError_.clear();
+    if (!wave) {
+      openError_ = "the sound is not a PCM RIFF/WAVE image this player plays";
+      return false;
+    }
+    if (left.stream == nullptr) {
+      left.stream = open_(*wave, openError_);
+      if (left.stream == nullptr) return false;
+    }
+    current_ = std::make_shared<Playback>(std::move(left.stream), *wave, loop, linger_, volume_, std::move(left.tail));
+    playing = current_;
   }
-  current_ = std::make_unique<Playback>(std::move(left.stream), *wave, loop, linger_, std::move(left.tail));
-  if (!async && !loop) current_->WaitUntilPlayedOut();
-  return true;
+  if (async || loop) return true;
+  playing->WaitUntilPlayedOut();
+  return playing->CurrentState() != Playback::State::kFailed;
 }
 
 void AlsaPlayer::Stop() {
   std::lock_guard<std::mutex> lock(mutex_);
   // The fade plays out on the playback thread; the next Play follows it.
   if (current_ != nullptr) current_->Stop();
+}
+
+std::string AlsaPlayer::LastError() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (current_ != nullptr) return current_->Error();
+  return openError_;
 }
 
 }  // namespace platform::alsa

@@ -3,17 +3,25 @@
 // expects. Playing a sound ends the one before: the new sound follows the
 // old one's fade on the same stream when their formats agree (starting
 // within a few milliseconds), else it opens the device once the fade has
-// been heard and the old stream closed. A synchronous play returns when the
-// sound has been heard to its end; an asynchronous one returns at once, and
-// a looping one repeats without a gap until it is stopped. Stop returns
+// been heard and the old stream closed. A synchronous play returns once
+// the sound has been heard to its end (or stopped, from another thread, or
+// the device failed); an asynchronous one returns at once, and a looping
+// one repeats without a gap until it is stopped. A slow sound server is
+// waited out; one that goes away ends the sound at once. Stop returns
 // within about 5 ms, after which the image is no longer read; the sound
 // itself falls silent within about 35 ms (30 ms of queue plus a 5 ms fade).
 // The device stays open a short while after the last sound has been heard
 // (half a second unless told otherwise), for a next one; then it is closed.
 //
-// Thread safety: every call may come from any thread; calls are serialised,
-// and a synchronous Play holds off the others until its sound has ended.
+// The player plays at the program's own volume (Volume.h), full unless
+// set: never the device's or another program's.
+//
+// Thread safety: every call may come from any thread; calls are
+// serialised, but a synchronous Play waits for its sound without holding
+// the others off, so that a Stop from another thread ends it.
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -25,30 +33,46 @@ namespace platform::alsa {
 // How long the device stays open after the last sound, unless told otherwise.
 inline constexpr std::chrono::milliseconds kDefaultLinger{500};
 
+// Opens a stream for an image's format, or gives nothing and says why.
+using StreamOpener = std::function<std::unique_ptr<PcmStream>(const WaveImage& wave, std::string& error)>;
+
 class AlsaPlayer {
  public:
   // Plays on the ALSA PCM called `device` ("default": the desktop's sound),
   // keeping it open for `linger` after the last sound has been heard.
-  explicit AlsaPlayer(std::string device = "default", std::chrono::milliseconds linger = kDefaultLinger)
-      : device_(std::move(device)), linger_(linger) {}
+  explicit AlsaPlayer(const std::string& device = "default", std::chrono::milliseconds linger = kDefaultLinger);
+  // Plays on the streams `open` gives (the tests' fake streams).
+  AlsaPlayer(StreamOpener open, std::chrono::milliseconds linger);
   ~AlsaPlayer();  // stops and waits for the playback thread
   AlsaPlayer(const AlsaPlayer&) = delete;
   AlsaPlayer& operator=(const AlsaPlayer&) = delete;
 
   // Ends the current sound, then plays the RIFF/WAVE image at `image` in
   // place. A loop always plays in the background. False when the image is
-  // not playable or the device cannot be opened (nothing plays then).
+  // not playable or the device cannot be opened (nothing plays then), and
+  // for a synchronous play whose device failed while it played.
   bool Play(const void* image, bool async, bool loop);
   // Ends the current sound, if any.
   void Stop();
 
+  // The program's volume word (left low, right high), applied from the
+  // next frames written on.
+  void SetVolume(uint32_t volume) { volume_.store(volume); }
+  uint32_t Volume() const { return volume_.load(); }
+
+  // Why the last sound started could not be played, or stopped playing,
+  // in the sound system's words; empty while it plays or played well.
+  std::string LastError() const;
+
  private:
   Playback::Leftover EndCurrent(const WaveImage* next);
 
-  const std::string device_;
+  const StreamOpener open_;
   const std::chrono::milliseconds linger_;
-  std::mutex mutex_;
-  std::unique_ptr<Playback> current_;  // guarded by mutex_
+  std::atomic<uint32_t> volume_{0xFFFFFFFF};
+  mutable std::mutex mutex_;
+  std::shared_ptr<Playback> current_;  // guarded by mutex_
+  std::string openError_;              // guarded by mutex_: the last Play's, when it could not start
 };
 
 }  // namespace platform::alsa

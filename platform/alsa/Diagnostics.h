@@ -1,8 +1,9 @@
 #pragma once
-// What the ALSA backends do with failures. The program ignores the sound
-// player's and the mixer's results, so a missing device, a busy one or a
-// sound server that refuses must not reach the user's terminal: ALSA's own
-// error lines are swallowed by a silent handler. For a diagnosis, set
+// What the ALSA backend does with failures. The program ignores the sound
+// player's results, so a missing device, a busy one or a sound server that
+// refuses must not reach the user's terminal: ALSA's own error lines are
+// swallowed by a silent handler (a tool asks LastPlaybackError, winmm.h,
+// and says why itself). For a diagnosis, set
 // ORVANTA_SOUND_DEBUG=1 in the environment: every failed ALSA call then
 // prints one line on stderr, "orvanta sound: <call>: <ALSA's error text>".
 namespace platform::alsa {

@@ -1,70 +1,77 @@
 #pragma once
-// One open ALSA playback stream set up for a WAV image's format, written
-// without blocking: every wait is bounded, so a stalled or vanished sound
-// server can slow the player down but never hang it. Underruns are
-// recovered here and nowhere else: a device is set up to play silence
-// through them, but a sound server still reports them, and its recovery
-// loses what it had queued. Used by one thread at a time.
+// One open playback stream, set up for one WAV image format, as the sound
+// player's thread drives it: nothing here blocks for longer than the wait
+// it is given, so the player can answer a stop at once however slow the
+// sound server is. The ALSA stream (AlsaPcmStream.h) is the real one; the
+// tests drive the player through a fake one with a manual clock.
+//
+// Frames: one sample per channel. "Queued" frames have been written and not
+// yet taken by the server; once taken, a frame is heard after the server's
+// own latency. Errors are ALSA's negative error numbers; a stream that
+// returns one is lost (the server went away, the device failed) and says
+// why in Error().
+//
+// Used by one thread at a time.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
-
-#include "platform/alsa/WaveImage.h"
-
-typedef struct _snd_pcm snd_pcm_t;
 
 namespace platform::alsa {
 
+struct StreamLayout {
+  uint32_t rate = 0;          // frames per second
+  size_t frameBytes = 0;      // bytes of one frame
+  size_t bufferFrames = 0;    // the whole queue
+  size_t periodFrames = 0;    // the unit the server takes frames in
+};
+
 class PcmStream {
  public:
-  // Opens `device` non-blocking with a buffer of about 30 ms, in four
-  // periods, so that a stop is heard quickly. Nothing on failure (the
-  // reason goes to the sound debug line).
-  static std::unique_ptr<PcmStream> Open(const std::string& device, const WaveImage& wave);
-  ~PcmStream();  // drops whatever is still queued and closes the device
+  using Clock = std::chrono::steady_clock;
+
+  explicit PcmStream(const StreamLayout& layout) : layout_(layout) {}
+  virtual ~PcmStream() = default;  // drops whatever is still queued and closes
   PcmStream(const PcmStream&) = delete;
   PcmStream& operator=(const PcmStream&) = delete;
 
-  // Writes up to `frames` frames of `data` if there is room, otherwise waits
-  // for room at most `wait`. Returns the frames written (0 when there was no
-  // room or after a recovered underrun) or a negative ALSA error when the
-  // stream is lost.
-  long WriteSome(const uint8_t* data, size_t frames, std::chrono::milliseconds wait);
+  const StreamLayout& Layout() const { return layout_; }
 
+  // Room for frames in the queue now, or an error. An underrun while the
+  // sound is being written (the machine too busy to feed it) is recovered
+  // here and counted: the stream goes on, with a gap.
+  virtual long Room() = 0;
+  // Waits until there is room for a period, or at most `wait`: 0 or an error.
+  virtual int WaitForRoom(std::chrono::milliseconds wait) = 0;
+  // Writes `frames` frames of `data` (no more than Room() said): the frames
+  // written, or an error.
+  virtual long Write(const uint8_t* data, size_t frames) = 0;
   // Starts the stream if it has not started yet (a sound shorter than the
-  // buffer never fills it) and returns when, by the clock, everything
-  // written will have been played: at least a full buffer from now, since a
-  // sound server's running estimate of the delay can reach 0 early on a busy
-  // machine, and closing then would cut the end off.
-  std::chrono::steady_clock::time_point StartPlayOut();
-  // After that time: waits, at most until `deadline`, until the stream
-  // reports that everything written has been played.
-  void FinishPlayOut(std::chrono::steady_clock::time_point deadline);
+  // queue never fills it): 0 or an error.
+  virtual int Start() = 0;
+  // Frames written and not yet taken by the server (0 once it has taken
+  // everything, or run dry), or an error.
+  virtual long Queued() = 0;
+  // The server's own latency in frames: how long a frame it has taken is
+  // still to be heard (0 when it does not say).
+  virtual long ServerLatency() = 0;
 
   // Makes the stream ready for the next sound of its format, which follows
   // whatever is still queued. A stream that has played everything
-  // (`playedOut`, or one the server reported as run dry) is dropped and
-  // prepared again, so that the next sound starts as on a new stream, not
-  // through the recovery of an underrun that cut nothing. False when the
-  // stream is lost (the server went away): it must be closed, and a new one
-  // opened.
-  bool Continue(bool playedOut);
+  // (`playedOut`) is dropped and prepared again, so that the next sound
+  // starts as on a new stream. False when the stream is lost: it must be
+  // closed, and a new one opened.
+  virtual bool Continue(bool playedOut) = 0;
 
-  size_t PeriodFrames() const { return periodFrames_; }
-  size_t FrameBytes() const { return frameBytes_; }
+  // The stream's clock, and a pause on it.
+  virtual Clock::time_point Now() = 0;
+  virtual void Sleep(std::chrono::milliseconds pause) = 0;
+
+  // What failed, in the sound system's words, once an error was returned.
+  virtual std::string Error() const = 0;
 
  private:
-  PcmStream(snd_pcm_t* pcm, uint32_t rate, size_t bufferFrames, size_t periodFrames, size_t frameBytes)
-      : pcm_(pcm), rate_(rate), bufferFrames_(bufferFrames), periodFrames_(periodFrames), frameBytes_(frameBytes) {}
-  bool Recover(const char* call, long err);
-
-  snd_pcm_t* pcm_;
-  uint32_t rate_;
-  size_t bufferFrames_;
-  size_t periodFrames_;
-  size_t frameBytes_;
+  StreamLayout layout_;
 };
 
 }  // namespace platform::alsa

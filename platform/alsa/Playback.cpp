@@ -3,25 +3,34 @@
 #include <pthread.h>
 #include <sched.h>
 
-#include <chrono>
+#include <algorithm>
+#include <optional>
 
 #include "platform/alsa/FadeOut.h"
+#include "platform/alsa/Volume.h"
 
 namespace platform::alsa {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = PcmStream::Clock;
 using std::chrono::milliseconds;
 
 // How long one wait for room in the queue may last: also the longest a
-// stop or a hand-over request goes unnoticed.
+// stop goes unnoticed while the sound is written.
 constexpr milliseconds kWriteWait{5};
-// A stream that takes nothing for this long is given up (a stalled server
-// must not hold a synchronous play forever).
-constexpr milliseconds kStallLimit{2000};
-// Bounds for writing the tail and for the queue to play out.
-constexpr milliseconds kTailLimit{500};
-constexpr milliseconds kPlayOutLimit{1000};
+// How often the queue is looked at while it plays out, and while the
+// stream lingers: also the longest a hand-over waits then.
+constexpr milliseconds kPoll{2};
+// A sound nobody wants any more (stopped or released) is waited for only
+// while the server takes something within this time: a stalled server
+// must not hold up a stop or the next sound.
+constexpr milliseconds kPatience{300};
+// The most of the server's own latency waited for once it has taken the
+// last frame (a server that states more is not believed).
+constexpr milliseconds kLatencyLimit{200};
+// A queue that has moved and then stays as it is this long has played out
+// (the server plays a period every 7.5 ms or so while it has any).
+constexpr milliseconds kSettled{60};
 // A next sound takes over a playing stream only while this much is still
 // queued, so that its first frames arrive before the queue runs dry (a
 // sound server that reports running dry loses what arrives just then).
@@ -37,14 +46,22 @@ void TryRealTimePriority() {
   pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
 }
 
+bool IsFinal(Playback::State state) {
+  return state == Playback::State::kHandingOver || state == Playback::State::kClosing ||
+         state == Playback::State::kFailed;
+}
+
+long Frames(milliseconds time, uint32_t rate) { return static_cast<long>(time.count() * rate / 1000); }
+
 }  // namespace
 
 Playback::Playback(std::unique_ptr<PcmStream> stream, const WaveImage& wave, bool loop, milliseconds linger,
-                   std::vector<uint8_t> lead)
+                   const std::atomic<uint32_t>& volume, std::vector<uint8_t> lead)
     : stream_(std::move(stream)),
       wave_(wave),
       loop_(loop),
       linger_(linger),
+      volume_(volume),
       lead_(std::move(lead)),
       thread_([this] { Run(); }) {}
 
@@ -54,14 +71,14 @@ Playback::~Playback() {
 }
 
 void Playback::Stop() {
-  stopRequested_.store(true);
+  RequestStop();
   std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [this] { return imageReleased_; });
+  changed_.wait(lock, [this] { return state_ != State::kFeeding; });
 }
 
 void Playback::WaitUntilPlayedOut() {
   std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [this] { return playedOut_; });
+  changed_.wait(lock, [this] { return state_ >= State::kLingering; });
 }
 
 Playback::Leftover Playback::HandOver() {
@@ -72,60 +89,109 @@ Playback::Leftover Playback::HandOver() {
 
 void Playback::Release() { EndThread(Request::kRelease); }
 
+Playback::State Playback::CurrentState() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return state_;
+}
+
+std::string Playback::Error() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return error_;
+}
+
 void Playback::EndThread(Request request) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (request_ == Request::kNone) request_ = request;
-    changed_.notify_all();
   }
   if (thread_.joinable()) thread_.join();
 }
 
-void Playback::ReleaseImage() {
+Playback::Request Playback::CurrentRequest() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  imageReleased_ = true;
+  return request_;
+}
+
+// The sound is still wanted until it is stopped or its stream released.
+bool Playback::Wanted() const { return !stopRequested_.load() && CurrentRequest() == Request::kNone; }
+
+// Whether to stop waiting for a server that has taken nothing since
+// `lastProgress`: never while the sound is wanted.
+bool Playback::GiveUp(Clock::time_point lastProgress) {
+  return !Wanted() && stream_->Now() - lastProgress > kPatience;
+}
+
+void Playback::Publish(State state) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  state_ = state;
+  if (state == State::kFailed) error_ = stream_->Error();
   changed_.notify_all();
 }
 
-void Playback::MarkPlayedOut() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  playedOut_ = true;
-  changed_.notify_all();
+// Every change of state happens here; each phase returns the next one.
+Playback::State Playback::Next(State state) {
+  switch (state) {
+    case State::kFeeding: return Feed();
+    case State::kEnding: return WriteTail();
+    case State::kPlayingOut: return PlayOut();
+    case State::kLingering: return Linger();
+    case State::kHandingOver:
+    case State::kClosing:
+    case State::kFailed: break;
+  }
+  return state;
 }
 
-bool Playback::HandOverRequested() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return request_ == Request::kHandOver;
+void Playback::Run() {
+  TryRealTimePriority();
+  State state = State::kFeeding;
+  while (!IsFinal(state)) {
+    state = Next(state);
+    if (!IsFinal(state)) Publish(state);
+  }
+  Finish(state);
+}
+
+// Up to `frames` frames of the image from the current position, at the
+// program's volume: in place at full volume, else scaled into a copy.
+const uint8_t* Playback::ImageFrames(size_t& frames) {
+  const uint8_t* data = wave_.samples + position_ * wave_.frameBytes;
+  const uint32_t volume = volume_.load();
+  if (volume == kFullVolume) return data;
+  frames = std::min(frames, stream_->Layout().periodFrames);
+  scaled_.assign(data, data + frames * wave_.frameBytes);
+  ApplyVolume(scaled_.data(), frames, wave_, volume);
+  return scaled_.data();
 }
 
 // Writes the lead, then the image until it ends (once) or a stop is asked
 // for; the stream's own ring buffer makes the loop point seamless.
-void Playback::Feed() {
+Playback::State Playback::Feed() {
   const size_t frameBytes = wave_.frameBytes;
   const size_t leadFrames = lead_.size() / frameBytes;
-  auto lastProgress = Clock::now();
   while (!stopRequested_.load()) {
     const bool inLead = leadWritten_ < leadFrames;
     if (!inLead && position_ == wave_.frames) {
-      if (!loop_ || wave_.frames == 0) return;
+      if (!loop_ || wave_.frames == 0) break;
       position_ = 0;
     }
-    const long written =
-        inLead ? stream_->WriteSome(lead_.data() + leadWritten_ * frameBytes, leadFrames - leadWritten_, kWriteWait)
-               : stream_->WriteSome(wave_.samples + position_ * frameBytes, wave_.frames - position_, kWriteWait);
-    if (written < 0) {
-      failed_ = true;
-      return;
+    size_t frames = inLead ? leadFrames - leadWritten_ : wave_.frames - position_;
+    const long room = stream_->Room();
+    if (room < 0) return State::kFailed;
+    if (static_cast<size_t>(room) < std::min(frames, stream_->Layout().periodFrames)) {
+      // Wait for a whole period of room unless the rest fits already.
+      if (stream_->WaitForRoom(kWriteWait) < 0) return State::kFailed;
+      continue;
     }
-    if (written > 0) {
-      (inLead ? leadWritten_ : position_) += static_cast<size_t>(written);
-      if (!inLead) imageWritten_ += static_cast<size_t>(written);
-      lastProgress = Clock::now();
-    } else if (Clock::now() - lastProgress > kStallLimit) {
-      failed_ = true;
-      return;
-    }
+    frames = std::min(frames, static_cast<size_t>(room));
+    const uint8_t* data = inLead ? lead_.data() + leadWritten_ * frameBytes : ImageFrames(frames);
+    const long written = stream_->Write(data, frames);
+    if (written < 0) return State::kFailed;
+    (inLead ? leadWritten_ : position_) += static_cast<size_t>(written);
+    if (!inLead) imageWritten_ += static_cast<size_t>(written);
   }
+  tail_ = MakeTail();
+  return State::kEnding;
 }
 
 // What follows the sound: the rest of the lead, the fade when stopped in
@@ -134,88 +200,104 @@ void Playback::Feed() {
 std::vector<uint8_t> Playback::MakeTail() const {
   std::vector<uint8_t> tail(lead_.begin() + static_cast<long>(leadWritten_ * wave_.frameBytes), lead_.end());
   if (stopRequested_.load() && imageWritten_ > 0) {
-    const std::vector<uint8_t> fade = MakeFadeOut(wave_, position_, loop_, FadeOutFrames(wave_));
+    std::vector<uint8_t> fade = MakeFadeOut(wave_, position_, loop_, FadeOutFrames(wave_));
+    ApplyVolume(fade.data(), fade.size() / wave_.frameBytes, wave_, volume_.load());
     tail.insert(tail.end(), fade.begin(), fade.end());
   }
-  const std::vector<uint8_t> silence = MakeSilence(wave_, stream_->PeriodFrames());
+  const std::vector<uint8_t> silence = MakeSilence(wave_, stream_->Layout().periodFrames);
   tail.insert(tail.end(), silence.begin(), silence.end());
   return tail;
 }
 
-// Writes the tail unless the next sound takes the stream first; returns the
-// frames written.
-size_t Playback::WriteTail(const std::vector<uint8_t>& tail) {
-  const size_t frames = tail.size() / wave_.frameBytes;
-  const auto deadline = Clock::now() + kTailLimit;
-  size_t done = 0;
-  while (done < frames && !HandOverRequested()) {
-    const long written = Clock::now() < deadline
-                             ? stream_->WriteSome(tail.data() + done * wave_.frameBytes, frames - done, kWriteWait)
-                             : -1;
-    if (written < 0) {
-      failed_ = true;
-      break;
+// Writes the tail unless the next sound takes the stream first.
+Playback::State Playback::WriteTail() {
+  const size_t frames = tail_.size() / wave_.frameBytes;
+  auto lastProgress = stream_->Now();
+  while (tailWritten_ < frames) {
+    if (CurrentRequest() == Request::kHandOver) return State::kHandingOver;
+    const long room = stream_->Room();
+    if (room < 0) return State::kFailed;
+    if (room == 0) {
+      if (GiveUp(lastProgress)) return State::kClosing;
+      if (stream_->WaitForRoom(kWriteWait) < 0) return State::kFailed;
+      continue;
     }
-    done += static_cast<size_t>(written);
+    const size_t n = std::min(frames - tailWritten_, static_cast<size_t>(room));
+    const long written = stream_->Write(tail_.data() + tailWritten_ * wave_.frameBytes, n);
+    if (written < 0) return State::kFailed;
+    tailWritten_ += static_cast<size_t>(written);
+    lastProgress = stream_->Now();
   }
-  return done;
+  return State::kPlayingOut;
 }
 
-// Waits until everything written has been heard: true. False when a next
-// sound takes the stream over while it still plays.
-bool Playback::PlayOut() {
-  const auto deadline = Clock::now() + kPlayOutLimit;
-  const auto heard = std::min(deadline, stream_->StartPlayOut());
-  {
-    std::unique_lock<std::mutex> lock(mutex_);
-    if (changed_.wait_until(lock, heard - kHandOverMargin, [this] { return request_ == Request::kHandOver; })) {
-      return false;
+// Waits until the sound has been heard: the server has taken every frame
+// before the tail's closing silence and its own latency has passed, or,
+// with a server that never reports its queue empty (some keep a few frames
+// on their books), the queue has stopped moving after it had moved. A
+// server that has taken nothing yet is waited for. A next sound may take
+// the stream over meanwhile, while enough is still queued.
+Playback::State Playback::PlayOut() {
+  if (stream_->Start() < 0) return State::kFailed;
+  const uint32_t rate = stream_->Layout().rate;
+  const long silence = static_cast<long>(stream_->Layout().periodFrames);
+  long lastQueued = -1;
+  bool moved = false;
+  auto lastProgress = stream_->Now();
+  std::optional<Clock::time_point> heardAt;
+  for (;;) {
+    const long queued = stream_->Queued();
+    if (queued < 0) return State::kFailed;
+    if (CurrentRequest() == Request::kHandOver && queued > silence + Frames(kHandOverMargin, rate)) {
+      return State::kHandingOver;
     }
+    const auto now = stream_->Now();
+    if (queued != lastQueued) {
+      moved = moved || (lastQueued >= 0 && queued < lastQueued);
+      lastQueued = queued;
+      lastProgress = now;
+    }
+    if (queued <= silence && !heardAt) {
+      const long latency = std::min(stream_->ServerLatency(), Frames(kLatencyLimit, rate));
+      heardAt = now + std::chrono::microseconds(latency * 1000000LL / rate);
+    }
+    if ((heardAt && now >= *heardAt) || (moved && now - lastProgress >= kSettled)) {
+      heard_ = true;
+      return State::kLingering;
+    }
+    if (GiveUp(lastProgress)) return State::kClosing;
+    stream_->Sleep(kPoll);
   }
-  std::this_thread::sleep_until(heard);
-  stream_->FinishPlayOut(deadline);
-  return true;
 }
 
 // Keeps the stream open for a next sound that comes a little later (a step
 // ended by a timer, a synchronous play followed by another): reopening costs
 // a few milliseconds. Not for long: a device held open while nothing plays
 // is kept from others.
-void Playback::Linger() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait_for(lock, linger_, [this] { return request_ != Request::kNone; });
+Playback::State Playback::Linger() {
+  const auto end = stream_->Now() + linger_;
+  for (;;) {
+    const Request request = CurrentRequest();
+    if (request == Request::kHandOver) return State::kHandingOver;
+    if (request == Request::kRelease || stream_->Now() >= end) return State::kClosing;
+    stream_->Sleep(kPoll);
+  }
 }
 
 // Gives the stream to a next sound that asked for it, or closes it.
-void Playback::Finish(std::vector<uint8_t> tail, size_t tailWritten, bool playedOut) {
+void Playback::Finish(State state) {
+  std::unique_ptr<PcmStream> closing;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (request_ == Request::kHandOver && !failed_) {
-      tail.erase(tail.begin(), tail.begin() + static_cast<long>(tailWritten * wave_.frameBytes));
-      leftover_ = Leftover{std::move(stream_), std::move(tail), playedOut};
+    if (state == State::kFailed) error_ = stream_->Error();
+    if (state == State::kHandingOver) {
+      tail_.erase(tail_.begin(), tail_.begin() + static_cast<long>(tailWritten_ * wave_.frameBytes));
+      leftover_ = Leftover{std::move(stream_), std::move(tail_), heard_};
     }
-    playedOut_ = true;
+    closing = std::move(stream_);
+    state_ = state;
     changed_.notify_all();
   }
-  stream_.reset();
-}
-
-void Playback::Run() {
-  TryRealTimePriority();
-  Feed();
-  std::vector<uint8_t> tail = MakeTail();
-  ReleaseImage();
-  size_t written = 0;
-  bool playedOut = false;
-  if (!failed_) {
-    written = WriteTail(tail);
-    if (!failed_ && written == tail.size() / wave_.frameBytes && PlayOut()) {
-      playedOut = true;
-      MarkPlayedOut();
-      Linger();
-    }
-  }
-  Finish(std::move(tail), written, playedOut);
 }
 
 }  // namespace platform::alsa

@@ -1,27 +1,45 @@
 #pragma once
-// One sound on its way to the device: a thread of its own feeds an open
-// PcmStream from the image in place, once or round and round, until the
-// image ends or a stop is asked for. A stop is answered with a short fade
-// (FadeOut.h) that is copied out of the image first, so the caller may free
-// or rewrite the image as soon as Stop returns; the thread then writes the
-// fade and a period of silence (its tail) and waits for them to be heard.
+// One sound on its way to the sound server: a thread of its own feeds an
+// open PcmStream from the image in place, once or round and round, until
+// the image ends or a stop is asked for. A stop is answered with a short
+// fade (FadeOut.h) that is copied out of the image first, so the caller may
+// free or rewrite the image as soon as Stop returns; the thread then writes
+// the fade and a period of silence (its tail) and waits for them to be
+// heard.
+//
+// The thread goes through one state at a time:
+//
+//   Feeding ──> Ending ──> PlayingOut ──> Lingering ──> Closing
+//      │           │           │              └──────> HandingOver
+//      └───────────┴───────────┴──> Failed, Closing or HandingOver
+//
+// Feeding writes the image (after the lead: the tail of the sound before);
+// Ending writes the tail; PlayingOut waits until the server has taken the
+// last frame and its own latency has passed: then the sound has been heard.
+// Lingering keeps the stream open a short while (`linger`) for a next
+// sound. A slow server, or one that stalls for seconds, is waited out for
+// as long as the sound is wanted; once it is not (stopped, released), the
+// thread waits for it only while it makes progress. A stream error (the
+// server went away) ends the sound at once: Failed, with the reason.
 //
 // The next sound of the same format takes the stream over instead of
 // waiting (HandOver): it gets the stream with what is queued still playing,
 // and whatever of the tail was not written yet, which it writes before its
 // own frames. So the fade is heard before the next sound, and the two never
-// overlap. A stream nobody takes stays open a short while after it has been
-// heard (`linger`), then the thread closes it.
+// overlap.
 //
-// Thread safety: Stop, WaitUntilPlayedOut, HandOver and Release are called
-// from one owning thread; the playback thread touches nothing else of the
-// owner's.
+// The samples are scaled by the program's volume (Volume.h), read from
+// `volume` as they are written, so a change reaches a playing sound too.
+//
+// Thread safety: RequestStop, Stop, WaitUntilPlayedOut and the readers may
+// be called from any thread; HandOver and Release from the owning one.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -32,6 +50,8 @@ namespace platform::alsa {
 
 class Playback {
  public:
+  enum class State { kFeeding, kEnding, kPlayingOut, kLingering, kHandingOver, kClosing, kFailed };
+
   // What an ended sound leaves to the next one of its format.
   struct Leftover {
     std::unique_ptr<PcmStream> stream;  // nothing when the stream failed or was closed
@@ -40,21 +60,24 @@ class Playback {
   };
 
   // Starts playing `wave` on `stream` (which it takes over) at once, after
-  // the frames in `lead` (the tail of the sound before, in `wave`'s format);
+  // the frames in `lead` (in `wave`'s format, already at their volume);
   // keeps the stream open for `linger` once everything has been heard.
+  // `volume` (a volume word) must outlive the playback.
   Playback(std::unique_ptr<PcmStream> stream, const WaveImage& wave, bool loop, std::chrono::milliseconds linger,
-           std::vector<uint8_t> lead = {});
+           const std::atomic<uint32_t>& volume, std::vector<uint8_t> lead = {});
   ~Playback();  // Stop, then Release
   Playback(const Playback&) = delete;
   Playback& operator=(const Playback&) = delete;
 
   const WaveImage& Wave() const { return wave_; }
 
+  // Asks the sound to fade out, without waiting.
+  void RequestStop() { stopRequested_.store(true); }
   // Asks the sound to fade out; returns once the image is no longer read
-  // (within about one period, 5 ms), not when the fade has been heard.
+  // (within one wait for room, about 5 ms), not when the fade has been heard.
   void Stop();
   // Waits until everything written has been heard (the sound to its end,
-  // or its fade), or the stream has failed.
+  // or its fade), or the stream has failed or been given up.
   void WaitUntilPlayedOut();
   // After Stop: ends the thread and takes its stream, without waiting for
   // the tail to be heard, unless the queue is about to run dry (then after
@@ -63,41 +86,54 @@ class Playback {
   // Ends the thread once the tail has been heard, closing the stream.
   void Release();
 
+  State CurrentState() const;
+  // Why the stream failed, in the sound system's words; empty unless Failed.
+  std::string Error() const;
+
  private:
   enum class Request { kNone, kHandOver, kRelease };
 
   void Run();
-  void Feed();
+  State Next(State state);
+  State Feed();
+  State WriteTail();
+  State PlayOut();
+  State Linger();
+  void Finish(State state);
+
+  const uint8_t* ImageFrames(size_t& frames);
   std::vector<uint8_t> MakeTail() const;
-  size_t WriteTail(const std::vector<uint8_t>& tail);
-  bool PlayOut();
-  void Linger();
-  void Finish(std::vector<uint8_t> tail, size_t tailWritten, bool playedOut);
-  void ReleaseImage();
-  void MarkPlayedOut();
-  bool HandOverRequested();
+  Request CurrentRequest() const;
+  bool Wanted() const;
+  bool GiveUp(std::chrono::steady_clock::time_point lastProgress);
+  void Publish(State state);
   void EndThread(Request request);
 
   std::unique_ptr<PcmStream> stream_;
   const WaveImage wave_;
   const bool loop_;
   const std::chrono::milliseconds linger_;
+  const std::atomic<uint32_t>& volume_;
   const std::vector<uint8_t> lead_;
-  // Thread only: frames of the lead and of the image written, the next frame
-  // of the image, and whether the stream failed or stalled.
+  // Thread only: frames of the lead, the image and the tail written, the
+  // next frame of the image, the tail, a scratch buffer for scaled frames,
+  // and whether everything was heard.
   size_t leadWritten_ = 0;
   size_t imageWritten_ = 0;
   size_t position_ = 0;
-  bool failed_ = false;
+  std::vector<uint8_t> tail_;
+  size_t tailWritten_ = 0;
+  std::vector<uint8_t> scaled_;
+  bool heard_ = false;
 
   std::atomic<bool> stopRequested_{false};
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::condition_variable changed_;
-  bool imageReleased_ = false;             // guarded by mutex_
-  bool playedOut_ = false;                 // guarded by mutex_
-  Request request_ = Request::kNone;       // guarded by mutex_
-  Leftover leftover_;                      // guarded by mutex_
-  std::thread thread_;                     // last: starts once the rest is set up
+  State state_ = State::kFeeding;      // guarded by mutex_
+  Request request_ = Request::kNone;   // guarded by mutex_
+  Leftover leftover_;                  // guarded by mutex_
+  std::string error_;                  // guarded by mutex_
+  std::thread thread_;                 // last: starts once the rest is set up
 };
 
 }  // namespace platform::alsa

@@ -33,6 +33,7 @@ class RecordingMultimedia : public MultimediaBackend {
   MMRESULT GetDevCaps(UINT_PTR deviceId, WAVEOUTCAPSA* caps, UINT capsSize) override;
   MMRESULT GetVolume(HWAVEOUT device, DWORD* volume) override;
   MMRESULT SetVolume(HWAVEOUT device, DWORD volume) override;
+  std::string PlaybackError() const override { return playbackError_; }
 
   const std::vector<MultimediaCall>& Calls() const { return calls_; }
   void Clear() { calls_.clear(); }
@@ -46,11 +47,14 @@ class RecordingMultimedia : public MultimediaBackend {
   DWORD DeviceVolume() const { return volume_; }
   void SetDeviceVolume(DWORD volume) { volume_ = volume; }
   void SetLeftRightVolume(bool on) { leftRightVolume_ = on; }
+  // What PlaybackError reports from now on (a device that failed).
+  void SetPlaybackError(std::string error) { playbackError_ = std::move(error); }
 
  private:
   bool leftRightVolume_ = true;
   DWORD volume_ = 0;
   std::vector<MultimediaCall> calls_;
+  std::string playbackError_;
 };
 
 }  // namespace platform::testing

@@ -1,0 +1,152 @@
+#include "platform/alsa/AlsaPcmStream.h"
+
+#include <alsa/asoundlib.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "platform/alsa/Diagnostics.h"
+
+namespace platform::alsa {
+namespace {
+
+using std::chrono::milliseconds;
+
+// The whole queue a stop has to wait through: short enough to silence a
+// sound well within 50 ms, long enough to ride out a busy machine (a sound
+// server keeps most of it, so a 20 ms queue leaves the player about one
+// period of slack, and it underruns as soon as the machine is loaded).
+constexpr unsigned kBufferMicroseconds = 30000;
+
+// A stream that runs dry keeps running instead of stopping with an underrun
+// (a device plays silence meanwhile). Recovering from an underrun would
+// throw away what the sound server had queued, so a late write would lose
+// sound on top of the gap; this way it only leaves the gap.
+int KeepRunningWhenDry(snd_pcm_t* pcm) {
+  snd_pcm_sw_params_t* params = nullptr;
+  snd_pcm_sw_params_alloca(&params);
+  snd_pcm_uframes_t boundary = 0;
+  int err = snd_pcm_sw_params_current(pcm, params);
+  if (err >= 0) err = snd_pcm_sw_params_get_boundary(params, &boundary);
+  if (err >= 0) err = snd_pcm_sw_params_set_stop_threshold(pcm, params, boundary);
+  if (err >= 0) err = snd_pcm_sw_params_set_silence_threshold(pcm, params, 0);
+  if (err >= 0) err = snd_pcm_sw_params_set_silence_size(pcm, params, boundary);
+  if (err >= 0) err = snd_pcm_sw_params(pcm, params);
+  return err;
+}
+
+std::string FormatText(const WaveImage& wave) {
+  return std::to_string(wave.rate) + " Hz, " + std::to_string(wave.channels) +
+         (wave.channels == 1 ? " channel, " : " channels, ") + std::to_string(wave.bitsPerSample) + "-bit";
+}
+
+}  // namespace
+
+std::unique_ptr<PcmStream> AlsaPcmStream::Open(const std::string& device, const WaveImage& wave,
+                                              std::string& error) {
+  SilenceAlsaErrors();
+  snd_pcm_t* pcm = nullptr;
+  int err = snd_pcm_open(&pcm, device.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
+  if (err < 0) {
+    Failed("snd_pcm_open", err);
+    error = "cannot open sound device '" + device + "': " + snd_strerror(err);
+    return nullptr;
+  }
+  const snd_pcm_format_t format = wave.bitsPerSample == 16 ? SND_PCM_FORMAT_S16_LE : SND_PCM_FORMAT_U8;
+  err = snd_pcm_set_params(pcm, format, SND_PCM_ACCESS_RW_INTERLEAVED, wave.channels, wave.rate,
+                           /*soft_resample=*/1, kBufferMicroseconds);
+  snd_pcm_uframes_t bufferFrames = 0, periodFrames = 0;
+  if (err >= 0) err = snd_pcm_get_params(pcm, &bufferFrames, &periodFrames);
+  if (err >= 0) err = KeepRunningWhenDry(pcm);
+  if (err < 0) {
+    Failed("snd_pcm_set_params", err);
+    error = "cannot set up sound device '" + device + "' for " + FormatText(wave) + ": " + snd_strerror(err);
+    snd_pcm_close(pcm);
+    return nullptr;
+  }
+  const StreamLayout layout{wave.rate, wave.frameBytes, std::max<size_t>(bufferFrames, 1),
+                            std::max<size_t>(periodFrames, 1)};
+  return std::unique_ptr<PcmStream>(new AlsaPcmStream(pcm, device, layout));
+}
+
+AlsaPcmStream::~AlsaPcmStream() {
+  snd_pcm_drop(pcm_);
+  snd_pcm_close(pcm_);
+}
+
+int AlsaPcmStream::Lost(const char* call, long err) {
+  Failed(call, static_cast<int>(err));
+  if (error_.empty()) error_ = "sound device '" + device_ + "' failed: " + snd_strerror(static_cast<int>(err));
+  return static_cast<int>(err);
+}
+
+bool AlsaPcmStream::Recover(const char* call, long err) {
+  Failed(call, static_cast<int>(err));
+  if (err == -EPIPE) CountUnderrun();
+  const int recovered = snd_pcm_recover(pcm_, static_cast<int>(err), /*silent=*/1);
+  if (recovered < 0) Lost("snd_pcm_recover", recovered);
+  return recovered >= 0;
+}
+
+long AlsaPcmStream::Room() {
+  const snd_pcm_sframes_t avail = snd_pcm_avail_update(pcm_);
+  if (avail >= 0) return avail;
+  return Recover("snd_pcm_avail_update", avail) ? 0 : avail;
+}
+
+int AlsaPcmStream::WaitForRoom(milliseconds wait) {
+  const int ready = snd_pcm_wait(pcm_, static_cast<int>(std::max<milliseconds::rep>(wait.count(), 0)));
+  if (ready >= 0) return 0;
+  return Recover("snd_pcm_wait", ready) ? 0 : ready;
+}
+
+long AlsaPcmStream::Write(const uint8_t* data, size_t frames) {
+  const snd_pcm_sframes_t written = snd_pcm_writei(pcm_, data, frames);
+  if (written >= 0 || written == -EAGAIN) return std::max<snd_pcm_sframes_t>(written, 0);
+  return Recover("snd_pcm_writei", written) ? 0 : written;
+}
+
+int AlsaPcmStream::Start() {
+  if (snd_pcm_state(pcm_) != SND_PCM_STATE_PREPARED) return 0;
+  const int err = snd_pcm_start(pcm_);
+  return err >= 0 ? 0 : Lost("snd_pcm_start", err);
+}
+
+long AlsaPcmStream::Queued() {
+  // A stream reported as run dry has played everything: no recovery (that
+  // is for underruns while the sound is written), and no underrun counted.
+  const snd_pcm_state_t state = snd_pcm_state(pcm_);
+  if (state == SND_PCM_STATE_XRUN) return 0;
+  if (state == SND_PCM_STATE_DISCONNECTED) return Lost("snd_pcm_state", -ENODEV);
+  const snd_pcm_sframes_t avail = snd_pcm_avail_update(pcm_);
+  if (avail == -EPIPE) return 0;
+  if (avail < 0) return Lost("snd_pcm_avail_update", avail);
+  return std::max<long>(static_cast<long>(Layout().bufferFrames) - avail, 0);
+}
+
+long AlsaPcmStream::ServerLatency() {
+  snd_pcm_sframes_t delay = 0;
+  if (snd_pcm_delay(pcm_, &delay) < 0) return 0;
+  const snd_pcm_sframes_t avail = snd_pcm_avail_update(pcm_);
+  const long queued = avail < 0 ? 0 : std::max<long>(static_cast<long>(Layout().bufferFrames) - avail, 0);
+  return std::max<long>(delay - queued, 0);
+}
+
+void AlsaPcmStream::Sleep(milliseconds pause) { std::this_thread::sleep_for(pause); }
+
+bool AlsaPcmStream::Continue(bool playedOut) {
+  const snd_pcm_state_t state = snd_pcm_state(pcm_);
+  if (!playedOut && state == SND_PCM_STATE_PREPARED) return true;  // not started yet: goes on filling
+  if (!playedOut && state == SND_PCM_STATE_RUNNING) {
+    snd_pcm_sframes_t delay = 0;
+    const int err = snd_pcm_delay(pcm_, &delay);
+    return err >= 0 || Lost("snd_pcm_delay", err) >= 0;
+  }
+  // A prepare also connects the stream to the server afresh, so it fails
+  // when the server has gone.
+  int err = snd_pcm_drop(pcm_);
+  if (err >= 0) err = snd_pcm_prepare(pcm_);
+  return err >= 0 || Lost("snd_pcm_prepare", err) >= 0;
+}
+
+}  // namespace platform::alsa

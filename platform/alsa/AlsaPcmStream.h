@@ -1,0 +1,48 @@
+#pragma once
+// The PcmStream of an ALSA playback device ("default": the desktop's sound,
+// which reaches PulseAudio or PipeWire through their ALSA plugins), opened
+// non-blocking with a queue of about 30 ms in four periods, so that a stop
+// is heard quickly. A stream that runs dry keeps running instead of
+// stopping with an underrun (a device plays silence meanwhile). Underruns
+// are recovered here and nowhere else.
+#include <memory>
+#include <string>
+
+#include "platform/alsa/PcmStream.h"
+#include "platform/alsa/WaveImage.h"
+
+typedef struct _snd_pcm snd_pcm_t;
+
+namespace platform::alsa {
+
+class AlsaPcmStream : public PcmStream {
+ public:
+  // Opens `device` for `wave`'s format. Nothing on failure, with the reason
+  // in `error` ("cannot open sound device 'default': Connection refused").
+  static std::unique_ptr<PcmStream> Open(const std::string& device, const WaveImage& wave, std::string& error);
+  ~AlsaPcmStream() override;
+
+  long Room() override;
+  int WaitForRoom(std::chrono::milliseconds wait) override;
+  long Write(const uint8_t* data, size_t frames) override;
+  int Start() override;
+  long Queued() override;
+  long ServerLatency() override;
+  bool Continue(bool playedOut) override;
+  Clock::time_point Now() override { return Clock::now(); }
+  void Sleep(std::chrono::milliseconds pause) override;
+  std::string Error() const override { return error_; }
+
+ private:
+  AlsaPcmStream(snd_pcm_t* pcm, std::string device, const StreamLayout& layout)
+      : PcmStream(layout), pcm_(pcm), device_(std::move(device)) {}
+  // Recovers from an underrun or a suspend: true. Otherwise notes the error.
+  bool Recover(const char* call, long err);
+  int Lost(const char* call, long err);
+
+  snd_pcm_t* pcm_;
+  const std::string device_;
+  std::string error_;
+};
+
+}  // namespace platform::alsa
