@@ -25,9 +25,10 @@ pid_t SpawnWith(const std::vector<std::string>& argv, posix_spawn_file_actions_t
                 const std::vector<std::string>& extraEnv = {}) {
   pid_t pid = -1;
   std::vector<char*> args = Argv(argv);
+  // The extra entries first: the first of two with one name is the one read.
   std::vector<char*> env;
-  for (char** e = environ; *e != nullptr; ++e) env.push_back(*e);
   for (const std::string& e : extraEnv) env.push_back(const_cast<char*>(e.c_str()));
+  for (char** e = environ; *e != nullptr; ++e) env.push_back(*e);
   env.push_back(nullptr);
   const int err = posix_spawnp(&pid, args[0], actions, nullptr, args.data(), env.data());
   posix_spawn_file_actions_destroy(actions);
@@ -44,14 +45,14 @@ int Wait(pid_t pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-ProcessResult Run(const std::vector<std::string>& argv) {
+ProcessResult Run(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv) {
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  const pid_t pid = SpawnWith(argv, &actions);
+  const pid_t pid = SpawnWith(argv, &actions, extraEnv);
   close(pipeFds[1]);
   ProcessResult result;
   char buffer[4096];
@@ -74,7 +75,8 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::string& outputPath,
   return SpawnWith(argv, &actions, extraEnv);
 }
 
-pid_t SpawnPiped(const std::vector<std::string>& argv, int* outputFd, const std::string& errorPath) {
+pid_t SpawnPiped(const std::vector<std::string>& argv, int* outputFd, const std::string& errorPath,
+                 const std::vector<std::string>& extraEnv) {
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
   posix_spawn_file_actions_t actions;
@@ -82,7 +84,7 @@ pid_t SpawnPiped(const std::vector<std::string>& argv, int* outputFd, const std:
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  const pid_t pid = SpawnWith(argv, &actions);
+  const pid_t pid = SpawnWith(argv, &actions, extraEnv);
   close(pipeFds[1]);
   *outputFd = pipeFds[0];
   return pid;

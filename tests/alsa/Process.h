@@ -14,12 +14,12 @@ struct ProcessResult {
 };
 
 // Runs the program to its end, collecting its standard output; its standard
-// error goes to ours.
-ProcessResult Run(const std::vector<std::string>& argv);
+// error goes to ours. `extraEnv` ("NAME=value") comes before our environment.
+ProcessResult Run(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv = {});
 
 // Starts the program with its standard output written to `outputPath` and
-// its standard error to `errorPath`, with our environment plus `extraEnv`
-// ("NAME=value" entries).
+// its standard error to `errorPath`, with our environment and `extraEnv`
+// ("NAME=value" entries, which win over ours).
 pid_t Spawn(const std::vector<std::string>& argv, const std::string& outputPath, const std::string& errorPath,
             const std::vector<std::string>& extraEnv = {});
 
@@ -28,7 +28,8 @@ int Wait(pid_t pid);
 
 // Starts the program with its standard output going to a pipe whose reading
 // end is returned in `outputFd` (the caller closes it).
-pid_t SpawnPiped(const std::vector<std::string>& argv, int* outputFd, const std::string& errorPath);
+pid_t SpawnPiped(const std::vector<std::string>& argv, int* outputFd, const std::string& errorPath,
+                 const std::vector<std::string>& extraEnv = {});
 
 // Sends SIGTERM and waits for the process to end; returns its exit code.
 int Terminate(pid_t pid);

@@ -1,0 +1,305 @@
+// The sound player's logic against a fake sound server with a manual clock
+// (FakeServer.h): loops and their stop, the fade and the next sound after
+// it, the stream kept open between sounds, a synchronous play that returns
+// once its sound has been heard, on servers that start late, stall, keep a
+// few frames on their books or lose a stream to an underrun, a server that
+// dies, and the program's volume. No real server, so every run is the same;
+// the ThreadSanitizer pass runs these too.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "FakeServer.h"
+#include "TestSound.h"
+#include "platform/alsa/AlsaPlayer.h"
+#include "platform/alsa/FadeOut.h"
+#include "platform/alsa/Volume.h"
+#include "platform/alsa/WaveImage.h"
+
+namespace {
+
+using alsa_test::FakeServer;
+using alsa_test::FirstSound;
+using alsa_test::MatchingRun;
+using alsa_test::Ms;
+using alsa_test::TestSound;
+using alsa_test::Us;
+using platform::alsa::AlsaPlayer;
+using Samples = std::vector<int16_t>;
+
+constexpr uint32_t kRate = 48000;
+constexpr Ms kLinger{500};
+
+// The player under test. When it goes, the clock is let run first, so
+// that it can end its sound.
+class TestPlayer : public AlsaPlayer {
+ public:
+  TestPlayer(FakeServer& server, Ms linger) : AlsaPlayer(server.Opener(), linger), server_(server) {}
+  ~TestPlayer() { server_.RunFreely(); }
+
+ private:
+  FakeServer& server_;
+};
+
+TestSound Noise(int ms, uint32_t seed = 1, int bits = 16, int channels = 2) {
+  return alsa_test::MakeNoiseSound(kRate, channels, bits, kRate * ms / 1000, seed);
+}
+
+Samples ToSamples(const std::vector<uint8_t>& bytes, int bits) {
+  Samples out;
+  for (size_t i = 0; i < bytes.size(); i += size_t(bits / 8)) {
+    out.push_back(bits == 16 ? int16_t(bytes[i] | bytes[i + 1] << 8) : int16_t((int{bytes[i]} - 128) * 256));
+  }
+  return out;
+}
+
+// What is heard of the fade that continues `sound` from frame `from`, at
+// `volume`.
+Samples Fade(const TestSound& sound, size_t from, bool loop, uint32_t volume = platform::alsa::kFullVolume) {
+  const auto wave = platform::alsa::ParseWaveImage(sound.image.data());
+  std::vector<uint8_t> bytes = platform::alsa::MakeFadeOut(*wave, from, loop, platform::alsa::FadeOutFrames(*wave));
+  platform::alsa::ApplyVolume(bytes.data(), bytes.size() / wave->frameBytes, *wave, volume);
+  return ToSamples(bytes, wave->bitsPerSample);
+}
+
+// `expected` at `at` in `heard`, exactly.
+testing::AssertionResult HeardAt(const Samples& heard, size_t at, const Samples& expected, const char* what) {
+  if (at + expected.size() > heard.size()) return testing::AssertionFailure() << what << " is cut short";
+  for (size_t i = 0; i < expected.size(); ++i) {
+    if (heard[at + i] != expected[i]) {
+      return testing::AssertionFailure() << what << " differs at sample " << i << ": " << heard[at + i]
+                                         << " instead of " << expected[i];
+    }
+  }
+  return testing::AssertionSuccess();
+}
+
+bool SilentFrom(const Samples& heard, size_t at) {
+  return std::all_of(heard.begin() + long(std::min(at, heard.size())), heard.end(), [](int16_t s) { return s == 0; });
+}
+
+// A looping sound, stopped: heard from its first frame round and round
+// without a gap, then its fade from exactly where it stopped, then silence,
+// all within the queue's 30 ms and the fade's 5 ms of the stop.
+TEST(PlayerLogicTest, ALoopPlaysWithoutAGapUntilStoppedThenFadesOut) {
+  FakeServer server;
+  TestPlayer player(server, kLinger);
+  const TestSound sound = Noise(100);
+  ASSERT_TRUE(player.Play(sound.Address(), true, true));
+  server.RunUntil(Ms(250));
+  player.Stop();
+  server.RunUntil(Ms(400));
+  const Samples heard = server.Heard();
+  ASSERT_EQ(FirstSound(heard), 0u);
+  const size_t run = MatchingRun(heard, 0, sound, true);
+  EXPECT_GE(run, 2 * sound.recorded.size());
+  const Samples fade = Fade(sound, run / 2 % sound.frames, true);
+  EXPECT_TRUE(HeardAt(heard, run, fade, "the fade"));
+  EXPECT_TRUE(SilentFrom(heard, run + fade.size()));
+  EXPECT_LE(server.LastSoundHeardAt(), Ms(250 + 35 + 1));
+  EXPECT_EQ(player.LastError(), "");
+}
+
+// The programme's step: a loop stopped and the next sound started at once.
+// In the same format the next one takes the stream over and follows the
+// fade (after at most a period of silence); in another it opens a stream
+// of its own once the fade has been heard. Whole, once, nothing overlaps.
+TEST(PlayerLogicTest, AfterAStopTheFadeIsHeardThenTheNextSoundWhole) {
+  for (const int nextBits : {16, 8}) {
+    SCOPED_TRACE(testing::Message() << "next sound " << nextBits << "-bit");
+    FakeServer server;
+    TestPlayer player(server, kLinger);
+    const TestSound first = Noise(100, 1);
+    const TestSound next = Noise(60, 2, nextBits);
+    player.Play(first.Address(), true, true);
+    server.RunUntil(Ms(250));
+    player.Stop();
+    // Another format waits for the fade to be heard: the clock must run.
+    if (nextBits != 16) server.LetRunUntil(Ms(600));
+    ASSERT_TRUE(player.Play(next.Address(), true, false));
+    server.RunUntil(Ms(600));
+    const Samples heard = server.Heard();
+    const size_t run = MatchingRun(heard, 0, first, true);
+    const Samples fade = Fade(first, run / 2 % first.frames, true);
+    ASSERT_TRUE(HeardAt(heard, run, fade, "the fade"));
+    const size_t afterFade = run + fade.size();
+    const size_t start = afterFade + FirstSound(Samples(heard.begin() + long(afterFade), heard.end()));
+    if (nextBits == 16) {
+      EXPECT_LE(start - afterFade, size_t(2 * kRate * 30 / 4 / 1000)) << "a gap before the next sound";
+    }
+    EXPECT_TRUE(HeardAt(heard, start, next.recorded, "the next sound"));
+    EXPECT_TRUE(SilentFrom(heard, start + next.recorded.size()));
+    EXPECT_EQ(server.Opens(), nextBits == 16 ? 1 : 2);
+  }
+}
+
+// The stream stays open a while after a sound, for the next one, then
+// closes.
+TEST(PlayerLogicTest, TheStreamLingersForTheNextSoundThenCloses) {
+  FakeServer server;
+  TestPlayer player(server, kLinger);
+  const TestSound sound = Noise(50);
+  player.Play(sound.Address(), true, false);
+  server.RunUntil(Ms(300));
+  player.Play(sound.Address(), true, false);
+  server.RunUntil(Ms(500));
+  EXPECT_EQ(server.Opens(), 1);
+  EXPECT_EQ(server.Closes(), 0);
+  server.RunUntil(Ms(1200));
+  EXPECT_EQ(server.Closes(), 1);
+  player.Play(sound.Address(), true, false);
+  EXPECT_EQ(server.Opens(), 2);
+  server.RunUntil(Ms(1400));
+  const Samples heard = server.Heard();
+  EXPECT_EQ(MatchingRun(heard, FirstSound(heard), sound, false), sound.recorded.size());
+}
+
+struct ServerCase {
+  const char* name;
+  FakeServer::Options options;
+  Us stallUntil;  // the server takes nothing until then
+};
+void PrintTo(const ServerCase& c, std::ostream* out) { *out << c.name; }
+
+class SyncPlayTest : public testing::TestWithParam<ServerCase> {};
+
+// A synchronous play returns once its last frame has been heard, never
+// before, and within 100 ms of it: on a plain server, one with latency of
+// its own, one that keeps frames on its books, one that starts 2 s late
+// (waited out), one that stalls for 3 s in the middle.
+TEST_P(SyncPlayTest, ReturnsOnceTheLastFrameHasBeenHeard) {
+  FakeServer server(GetParam().options);
+  if (GetParam().stallUntil > Us(0)) {
+    const Us from = GetParam().stallUntil > Ms(2500) ? Us(Ms(100)) : Us(0);
+    server.StallBetween(from, GetParam().stallUntil);
+  }
+  TestPlayer player(server, Ms(0));  // nothing after the return moves the clock
+  const TestSound sound = Noise(300);
+  server.RunFreely();
+  EXPECT_TRUE(player.Play(sound.Address(), false, false));
+  const Us returned = server.Now();
+  const Samples heard = server.Heard();
+  EXPECT_EQ(MatchingRun(heard, FirstSound(heard), sound, false), sound.recorded.size());
+  const Us lastHeard = server.LastSoundHeardAt();
+  EXPECT_GE(lastHeard, Ms(300) + GetParam().stallUntil - Ms(100));
+  EXPECT_GE(returned, lastHeard);
+  EXPECT_LE(returned, lastHeard + Ms(100));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, SyncPlayTest,
+    testing::Values(ServerCase{"Plain", {}, Us(0)},
+                    ServerCase{"LatencyOf20Ms", {.latencyFrames = kRate / 50}, Us(0)},
+                    ServerCase{"QueueNeverReportedEmpty", {.stuckQueueFrames = 30 * kRate / 4000 + 48}, Us(0)},
+                    ServerCase{"StartsTwoSecondsLate", {}, Us(Ms(2000))},
+                    ServerCase{"StallsThreeSeconds", {}, Us(Ms(3100))}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Ctrl-C during a synchronous play on a server that has stalled for good:
+// a stop from another thread ends it within the patience of a stop.
+TEST(PlayerLogicTest, AStopEndsASynchronousPlayOnAStalledServer) {
+  FakeServer server;
+  server.StallBetween(Us(0), Us(Ms(3600 * 1000)));
+  TestPlayer player(server, kLinger);
+  const TestSound sound = Noise(300);
+  std::atomic<bool> returned{false};
+  std::thread playing([&] {
+    player.Play(sound.Address(), false, false);
+    returned = true;
+  });
+  while (server.Opens() == 0) std::this_thread::sleep_for(Ms(1));
+  server.RunUntil(Ms(1000));
+  EXPECT_FALSE(returned);
+  player.Stop();
+  server.RunUntil(Ms(1400));
+  playing.join();
+  EXPECT_TRUE(returned);
+}
+
+// An underrun (the machine too busy to feed the sound) costs what was
+// queued, and the sound goes on from where it was, in order.
+TEST(PlayerLogicTest, AfterAnUnderrunTheSoundGoesOnInOrder) {
+  FakeServer server;
+  server.UnderrunAt(Us(Ms(150)));
+  TestPlayer player(server, kLinger);
+  const TestSound sound = Noise(400);
+  player.Play(sound.Address(), true, false);
+  server.RunUntil(Ms(800));
+  EXPECT_EQ(server.Underruns(), 1);
+  const Samples heard = server.Heard();
+  const size_t before = MatchingRun(heard, 0, sound, false);
+  ASSERT_LT(before, sound.recorded.size());
+  const alsa_test::Difference after = alsa_test::DifferenceAt(heard, before, sound, before);
+  ASSERT_TRUE(after.resumesAt.has_value()) << after.Describe();
+  EXPECT_GT(*after.resumesAt, before);
+  EXPECT_LE(*after.resumesAt - before, size_t(2 * kRate * 30 / 1000)) << "more than the queue was lost";
+  TestSound rest = sound;
+  rest.recorded.erase(rest.recorded.begin(), rest.recorded.begin() + long(*after.resumesAt));
+  EXPECT_EQ(MatchingRun(heard, before + after.silence, rest, false), rest.recorded.size());
+  EXPECT_EQ(player.LastError(), "");
+}
+
+// A server that dies ends a loop at once and says why; while it is gone a
+// sound cannot start (and says why); once it is back, the next is heard.
+TEST(PlayerLogicTest, AServerThatDiesEndsTheLoopAndTheNextSoundPlaysOnceItIsBack) {
+  FakeServer server;
+  server.DieAt(Us(Ms(300)));
+  TestPlayer player(server, kLinger);
+  const TestSound sound = Noise(100);
+  player.Play(sound.Address(), true, true);
+  server.RunUntil(Ms(305));
+  EXPECT_EQ(player.LastError(), "sound device 'fake' failed: Input/output error");
+  player.Stop();
+  EXPECT_FALSE(player.Play(sound.Address(), true, true));
+  EXPECT_EQ(player.LastError(), "cannot open sound device 'fake': Connection refused");
+  server.Revive();
+  const size_t before = server.Heard().size();
+  ASSERT_TRUE(player.Play(sound.Address(), true, false));
+  EXPECT_EQ(player.LastError(), "");
+  server.RunUntil(Ms(700));
+  const Samples heard = server.Heard();
+  const Samples after(heard.begin() + long(before), heard.end());
+  EXPECT_EQ(MatchingRun(after, FirstSound(after), sound, false), sound.recorded.size());
+}
+
+// The program's volume scales what is heard, channel by channel, and a
+// change reaches a playing loop; full volume leaves the samples exactly.
+TEST(PlayerLogicTest, TheProgramsVolumeScalesTheSamplesItPlays) {
+  struct Case {
+    int bits, channels;
+    uint32_t volume;
+  };
+  for (const Case c : {Case{16, 2, 0x4000C000}, Case{8, 2, 0x00008000}, Case{16, 1, 0xFFFF8000},
+                       Case{16, 2, 0xFFFFFFFF}}) {
+    SCOPED_TRACE(testing::Message() << c.bits << "-bit, " << c.channels << " channels, volume " << std::hex
+                                    << c.volume);
+    FakeServer server;
+    TestPlayer player(server, kLinger);
+    const TestSound sound = Noise(100, 3, c.bits, c.channels);
+    player.SetVolume(c.volume);
+    player.Play(sound.Address(), true, false);
+    server.RunUntil(Ms(300));
+    const auto wave = platform::alsa::ParseWaveImage(sound.image.data());
+    std::vector<uint8_t> scaled(wave->samples, wave->samples + wave->Bytes());
+    platform::alsa::ApplyVolume(scaled.data(), wave->frames, *wave, c.volume);
+    EXPECT_TRUE(HeardAt(server.Heard(), 0, ToSamples(scaled, c.bits), "the sound"));
+  }
+}
+
+TEST(PlayerLogicTest, AVolumeChangeReachesAPlayingLoop) {
+  FakeServer server;
+  TestPlayer player(server, kLinger);
+  const TestSound sound = Noise(100);
+  player.Play(sound.Address(), true, true);
+  server.RunUntil(Ms(200));
+  player.SetVolume(0);
+  server.RunUntil(Ms(300));
+  const Samples heard = server.Heard();
+  const size_t run = MatchingRun(heard, 0, sound, true);
+  EXPECT_GE(run, sound.recorded.size());
+  EXPECT_TRUE(SilentFrom(heard, run)) << "heard at full volume up to sample " << run << ", then silence";
+  player.Stop();
+}
+
+}  // namespace
