@@ -1,5 +1,5 @@
 // The ALSA tests' program: sets up the private sound world (PulseServer.h)
-// before any test and stops its server after the last one. Started as
+// before any test and stops its servers after the last one. Started as
 // `alsa_tests --fault-child DEVICE`, it instead makes each backend call once
 // on DEVICE and exits, so that a test can read what such a process prints.
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 namespace {
 
 int RunFaultChild(const char* device) {
-  platform::alsa::AlsaMultimedia backend({device, device});
+  platform::alsa::AlsaMultimedia backend({device});
   const alsa_test::TestSound sound = alsa_test::MakeNoiseSound(44100, 1, 16, 100);
   backend.PlaySound(sound.Address(), nullptr, SND_MEMORY | SND_ASYNC);
   WAVEOUTCAPSA caps{};

@@ -1,13 +1,15 @@
-// The tone generator over the ALSA backends, as the program uses it: the
-// first generator saves the device volume and sets its own, the last one
-// puts it back; looping sounds survive rebuilds of the image they play (the
-// sanitizer passes run this too); and without a server nothing goes wrong.
+// The tone generator over the ALSA backend, as the program uses it: the
+// first generator saves the program's volume and sets its own, the last one
+// puts it back, and the sink's volume is never touched; looping sounds
+// survive rebuilds of the image they play (the sanitizer passes run this
+// too); and without a server nothing goes wrong.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <memory>
 #include <thread>
 
+#include "Process.h"
 #include "PulseServer.h"
 #include "platform/alsa/AlsaMultimedia.h"
 #include "tonegen/ToneGen.h"
@@ -15,29 +17,35 @@
 namespace {
 
 using alsa_test::PulseServer;
-using alsa_test::RawVolume;
 
-std::string Stereo(DWORD word) {
-  return "front-left=" + RawVolume(word & 0xFFFF) + " front-right=" + RawVolume(word >> 16);
+DWORD ProgramVolume() {
+  DWORD volume = 0;
+  waveOutGetVolume(0, &volume);
+  return volume;
 }
 
-TEST(ComponentTest, FirstGeneratorSetsFullVolumeAndTheLastPutsTheSavedOneBack) {
+TEST(ComponentTest, FirstGeneratorSetsFullVolumeAndTheLastPutsTheSavedOneBackNeverTheSinks) {
   PulseServer& server = PulseServer::Get();
   server.UseSink(alsa_test::kStereo44k);
+  ASSERT_EQ(alsa_test::Run({"pactl", "set-sink-volume", "s44", "19661", "13107"}).exitCode, 0);
+  const std::string users = server.SinkVolume(alsa_test::kStereo44k);
   platform::alsa::AlsaMultimedia backend;
   platform::ScopedMultimediaBackend installed(backend);
   ASSERT_EQ(ToneGenInstanceCount(), 0);
   waveOutSetVolume(0, 0x4000C000);
   auto first = std::make_unique<TToneGen>(nullptr);
   EXPECT_EQ(ToneGenSavedVolume(), 0x4000C000u);
-  EXPECT_EQ(server.SinkVolume(alsa_test::kStereo44k), Stereo(0xFFFFFFFF));
+  EXPECT_EQ(ProgramVolume(), 0xFFFFFFFFu);
   auto second = std::make_unique<TToneGen>(nullptr);
-  second->SetLeftVolume(50);  // idle: reaches the device at once
-  EXPECT_EQ(server.SinkVolume(alsa_test::kStereo44k), Stereo(0xFFFF7FFF));
+  second->SetLeftVolume(50);  // idle: applied at once
+  EXPECT_EQ(ProgramVolume(), 0xFFFF7FFFu);
+  second->SetLoop(true);
+  second->Play();
   first.reset();
-  EXPECT_EQ(server.SinkVolume(alsa_test::kStereo44k), Stereo(0xFFFF7FFF));
+  EXPECT_EQ(ProgramVolume(), 0xFFFF7FFFu);
   second.reset();
-  EXPECT_EQ(server.SinkVolume(alsa_test::kStereo44k), Stereo(0x4000C000));
+  EXPECT_EQ(ProgramVolume(), 0x4000C000u);
+  EXPECT_EQ(server.SinkVolume(alsa_test::kStereo44k), users);
 }
 
 TEST(ComponentTest, LoopingSoundSurvivesRebuildsOfItsImage) {
@@ -58,13 +66,13 @@ TEST(ComponentTest, LoopingSoundSurvivesRebuildsOfItsImage) {
 }
 
 TEST(ComponentTest, WithoutAServerPlayingAndVolumeDoNothingAndReportNothing) {
-  platform::alsa::AlsaMultimedia backend({alsa_test::kRefusedDevice, alsa_test::kRefusedDevice});
+  platform::alsa::AlsaMultimedia backend({alsa_test::kRefusedDevice});
   platform::ScopedMultimediaBackend installed(backend);
   testing::internal::CaptureStderr();
   const auto start = std::chrono::steady_clock::now();
   {
     TToneGen generator(nullptr);
-    EXPECT_EQ(ToneGenSavedVolume(), 0u);  // the volume query failed: 0
+    EXPECT_EQ(ToneGenSavedVolume(), 0xFFFFFFFFu);  // the program's own volume, full
     generator.SetLoop(true);
     generator.Play();
     EXPECT_FALSE(generator.PlaybackIdle());

@@ -1,6 +1,8 @@
 // A sound server that refuses, or a device that does not exist: every call
-// returns promptly, reports failure only through its result, prints nothing,
-// and the diagnostic switch explains each failure in one line.
+// returns promptly, reports failure only through its result and the
+// playback error (which says why in ALSA's words), prints nothing, and the
+// diagnostic switch explains each failure in one line. The volume is the
+// program's own and works without a device.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -23,38 +25,47 @@ std::string ReadFile(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class FaultTest : public testing::TestWithParam<const char*> {};
+struct Fault {
+  const char* name;
+  const char* device;
+  const char* reason;  // ALSA's words
+};
+void PrintTo(const Fault& fault, std::ostream* out) { *out << fault.name; }
 
-TEST_P(FaultTest, CallsReturnPromptlyAndQuietlyWithNothingPlayedAndVolumeZero) {
+class FaultTest : public testing::TestWithParam<Fault> {};
+
+TEST_P(FaultTest, PlaysFailPromptlyAndQuietlySayingWhyAndTheVolumeIsTheProgramsOwn) {
   const alsa_test::TestSound sound = alsa_test::MakeNoiseSound(44100, 2, 16, 4410);
   testing::internal::CaptureStderr();
   {
-    platform::alsa::AlsaMultimedia backend({GetParam(), GetParam()});
+    platform::alsa::AlsaMultimedia backend({GetParam().device});
     for (DWORD flags : {SND_MEMORY, SND_MEMORY | SND_ASYNC, SND_MEMORY | SND_ASYNC | SND_LOOP}) {
       const auto start = Clock::now();
       EXPECT_EQ(backend.PlaySound(sound.Address(), nullptr, flags), 0) << flags;
       EXPECT_LT(Seconds(Clock::now() - start), 1.0) << flags;
+      EXPECT_EQ(backend.PlaybackError(),
+                std::string("cannot open sound device '") + GetParam().device + "': " + GetParam().reason);
     }
     EXPECT_EQ(backend.PlaySound(nullptr, nullptr, 0), 1);
-    const auto start = Clock::now();
     WAVEOUTCAPSA caps{};
-    caps.dwSupport = 0xFF;
-    EXPECT_NE(backend.GetDevCaps(0, &caps, sizeof caps), MMSYSERR_NOERROR);
-    EXPECT_EQ(caps.dwSupport, 0u);
-    DWORD volume = 0x12345678;
-    EXPECT_NE(backend.GetVolume(0, &volume), MMSYSERR_NOERROR);
-    EXPECT_EQ(volume, 0u);
-    EXPECT_NE(backend.SetVolume(0, 0xFFFFFFFF), MMSYSERR_NOERROR);
-    EXPECT_LT(Seconds(Clock::now() - start), 1.0);
+    EXPECT_EQ(backend.GetDevCaps(0, &caps, sizeof caps), MMSYSERR_NOERROR);
+    EXPECT_EQ(caps.dwSupport, WAVECAPS_VOLUME | WAVECAPS_LRVOLUME);
+    DWORD volume = 0;
+    EXPECT_EQ(backend.GetVolume(0, &volume), MMSYSERR_NOERROR);
+    EXPECT_EQ(volume, 0xFFFFFFFFu);  // full until the program sets its own
+    EXPECT_EQ(backend.SetVolume(0, 0x4000C000), MMSYSERR_NOERROR);
+    EXPECT_EQ(backend.GetVolume(0, &volume), MMSYSERR_NOERROR);
+    EXPECT_EQ(volume, 0x4000C000u);
+    EXPECT_EQ(backend.GetVolume(1, &volume), MMSYSERR_BADDEVICEID);
   }
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, FaultTest, testing::Values(alsa_test::kRefusedDevice, alsa_test::kUnknownDevice),
-                         [](const auto& info) {
-                           return std::string(info.param) == alsa_test::kRefusedDevice ? "ServerRefuses"
-                                                                                       : "UnknownDevice";
-                         });
+INSTANTIATE_TEST_SUITE_P(Devices, FaultTest,
+                         testing::Values(Fault{"ServerRefuses", alsa_test::kRefusedDevice, "Connection refused"},
+                                         Fault{"UnknownDevice", alsa_test::kUnknownDevice,
+                                               "No such file or directory"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The fault child (AlsaTestMain.cpp) makes one call of each kind.
 std::string FaultChildStderr(const char* device, bool debug) {
@@ -68,16 +79,9 @@ std::string FaultChildStderr(const char* device, bool debug) {
 
 TEST(SoundDebugTest, PrintsOneLinePerFailedCallWithAlsasReasonOnlyWhenAskedTo) {
   EXPECT_EQ(FaultChildStderr(alsa_test::kRefusedDevice, false), "");
-  EXPECT_EQ(FaultChildStderr(alsa_test::kRefusedDevice, true),
-            "orvanta sound: snd_pcm_open: Connection refused\n"
-            "orvanta sound: snd_mixer_attach/load: Connection refused\n"
-            "orvanta sound: snd_mixer_attach/load: Connection refused\n"
-            "orvanta sound: snd_mixer_attach/load: Connection refused\n");
+  EXPECT_EQ(FaultChildStderr(alsa_test::kRefusedDevice, true), "orvanta sound: snd_pcm_open: Connection refused\n");
   EXPECT_EQ(FaultChildStderr(alsa_test::kUnknownDevice, true),
-            "orvanta sound: snd_pcm_open: No such file or directory\n"
-            "orvanta sound: snd_mixer_attach/load: No such file or directory\n"
-            "orvanta sound: snd_mixer_attach/load: No such file or directory\n"
-            "orvanta sound: snd_mixer_attach/load: No such file or directory\n");
+            "orvanta sound: snd_pcm_open: No such file or directory\n");
 }
 
 }  // namespace

@@ -8,12 +8,13 @@
 
 namespace alsa_test {
 
-Recorder::Recorder(const Sink& sink) {
-  const std::string folder = PulseServer::Get().Folder();
+Recorder::Recorder(const Sink& sink) : Recorder(PulseServer::Get().Address(), sink) {}
+
+Recorder::Recorder(const std::string& address, const Sink& sink) {
   pid_ = SpawnPiped({"parec", "--raw", "--format=s16le", "--rate=" + std::to_string(sink.rate),
                      "--channels=" + std::to_string(sink.channels), "--latency-msec=5", "-d",
                      std::string(sink.name) + ".monitor"},
-                    &fd_, folder + "/parec.log");
+                    &fd_, "/dev/null", {"PULSE_SERVER=" + address});
   // The monitor of a null sink delivers silence all the time: the first bytes
   // mean parec is connected and recording.
   reader_ = std::thread([this] { Read(); });

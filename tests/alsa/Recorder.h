@@ -1,5 +1,5 @@
 #pragma once
-// Records what a sink of the private server plays, through parec on its
+// Records what a sink of a private server plays, through parec on its
 // monitor, as 16-bit samples at the sink's own rate and channel count (so
 // nothing is resampled and the recording is bit-exact). It also notes when
 // each piece of the recording arrived, which tells, to within parec's own
@@ -21,8 +21,10 @@ class Recorder {
  public:
   using Clock = std::chrono::steady_clock;
 
-  // Starts recording and returns once the first samples have arrived.
+  // Starts recording `sink` of the shared server, or of the server at the
+  // PulseAudio `address`, and returns once the first samples have arrived.
   explicit Recorder(const Sink& sink);
+  Recorder(const std::string& address, const Sink& sink);
   ~Recorder();  // stops parec if Finish was not called
   Recorder(const Recorder&) = delete;
   Recorder& operator=(const Recorder&) = delete;

@@ -1,7 +1,7 @@
-// A tone generator on the ALSA backend when the sound system fails under it:
-// the server killed in the middle of a looping step and started again, and
-// a device without a mixer. The generator's calls keep returning, and what
-// is played afterwards is heard bit for bit.
+// A tone generator on the ALSA backend when the sound server fails under
+// it: killed in the middle of a looping step, or between two steps, and
+// started again. The generator's calls keep returning, the failure is
+// reported, and what is played afterwards is heard bit for bit.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -78,6 +78,7 @@ TEST(ServerFaultTest, ServerKilledInALoopingStepAndStartedAgainTheNextPlaySounds
   const double whileGone = Seconds(Clock::now() - start);
   std::printf("[ gone ] stop, play, volume and stop took %.3f s without a server\n", whileGone);
   EXPECT_LT(whileGone, 5.0);
+  EXPECT_EQ(platform::LastPlaybackError(), "cannot open sound device 'default': Connection refused");
 
   PulseServer& server = PulseServer::Get();
   server.UseSink(kSink);
@@ -91,20 +92,17 @@ TEST(ServerFaultTest, ServerKilledInALoopingStepAndStartedAgainTheNextPlaySounds
   std::printf("[ back ] %zu loop points heard bit-exact after the restart\n", loops);
   EXPECT_GE(loops, 3u);
 
-  // The volume reaches the new server, and the one saved at the start is
-  // given back when the generator goes.
-  g->SetLeftVolume(50);
-  EXPECT_EQ(server.SinkVolume(kSink), "front-left=32767 front-right=65536");
+  EXPECT_EQ(platform::LastPlaybackError(), "");
   g.reset();
   EXPECT_EQ(server.SinkVolume(kSink), "front-left=65536 front-right=65536");
 }
 
 // Between two steps: the stream of the step that ended, kept open for the
-// next one, and the mixer belong to the server that is killed; the next
-// step finds the new one, though no call was made while it was gone.
-TEST(ServerFaultTest, ServerKilledBetweenTwoStepsTheNextStepSoundsAndItsVolumeArrives) {
+// next one, belongs to the server that is killed; the next step finds the
+// new one, though no call was made while it was gone.
+TEST(ServerFaultTest, ServerKilledBetweenTwoStepsTheNextStepSounds) {
   PulseServer::Get().UseSink(kSink);
-  platform::alsa::AlsaMultimedia backend({"default", "default", std::chrono::seconds(10)});
+  platform::alsa::AlsaMultimedia backend({"default", std::chrono::seconds(10)});
   platform::ScopedMultimediaBackend installed(backend);
   auto g = std::make_unique<TToneGen>(nullptr);
   SetUpStep(*g);
@@ -122,41 +120,6 @@ TEST(ServerFaultTest, ServerKilledBetweenTwoStepsTheNextStepSoundsAndItsVolumeAr
   Sleep(550);
   g->Stop();
   EXPECT_GE(LoopPointsHeard(recorder.Finish(), sound), 3u);
-  g->SetLeftVolume(50);
-  EXPECT_EQ(server.SinkVolume(kSink), "front-left=32767 front-right=65536");
-}
-
-TEST(ServerFaultTest, NoServerAtStartUpAndOneAtTheEndLeavesTheDeviceUnmuted) {
-  PulseServer::Get();
-  PulseServer::Kill();
-  platform::alsa::AlsaMultimedia backend;
-  platform::ScopedMultimediaBackend installed(backend);
-  auto g = std::make_unique<TToneGen>(nullptr);  // finds no volume to save
-  PulseServer& server = PulseServer::Get();
-  server.UseSink(kSink);
-  g.reset();
-  EXPECT_EQ(server.SinkVolume(kSink), "front-left=65536 front-right=65536") << "the unknown volume was written back";
-}
-
-TEST(ServerFaultTest, WithoutAMixerTheToneStillPlaysAndNothingHangs) {
-  PulseServer& server = PulseServer::Get();
-  server.UseSink(kSink);
-  platform::alsa::AlsaMultimedia backend({"default", alsa_test::kUnknownDevice});
-  platform::ScopedMultimediaBackend installed(backend);
-  const auto start = Clock::now();
-  auto g = std::make_unique<TToneGen>(nullptr);
-  SetUpStep(*g);
-  g->SetLeftVolume(30);
-  g->PresetVolume();
-  const TestSound sound = AsTestSound(*g);
-  Recorder recorder(kSink);
-  g->Play();
-  Sleep(450);
-  g->Stop();
-  g.reset();
-  EXPECT_LT(Seconds(Clock::now() - start), 5.0);
-  EXPECT_GE(LoopPointsHeard(recorder.Finish(), sound), 3u);
-  EXPECT_EQ(server.SinkVolume(kSink), "front-left=65536 front-right=65536") << "no mixer, no volume change";
 }
 
 }  // namespace
