@@ -25,9 +25,8 @@ std::optional<int16_t> ParseSaturatedInt16(std::string_view text) {
 }
 
 std::optional<TTGWave> ParseWaveform(std::string_view text) {
-  static constexpr std::array<std::string_view, 5> kNames = {"sine", "square", "triangle", "sawtooth", "noise"};
-  for (size_t i = 0; i < kNames.size(); ++i)
-    if (text == kNames[i]) return static_cast<TTGWave>(i);
+  for (size_t i = 0; i < kWaveformNames.size(); ++i)
+    if (text == kWaveformNames[i]) return static_cast<TTGWave>(i);
   if (const auto ordinal = ParseInteger(text, 0, 255)) return static_cast<TTGWave>(*ordinal);
   return std::nullopt;
 }

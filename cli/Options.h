@@ -2,6 +2,7 @@
 // Command-line options as a table. Each entry names an option, says whether
 // it takes a value, and applies it to the command's context; the parser
 // accepts "--name VALUE", "--name=VALUE", "-x VALUE" and switches.
+#include <array>
 #include <cstdio>
 #include <optional>
 #include <span>
@@ -104,6 +105,9 @@ std::optional<long long> ParseInteger(std::string_view text, long long min, long
 // A whole number brought into the 16-bit range, so that a property's own
 // clamping sees which side it falls out on; nothing when it is not a number.
 std::optional<int16_t> ParseSaturatedInt16(std::string_view text);
+// The waveform names, in the order of TTGWave (the completions offer them).
+inline constexpr std::array<std::string_view, 5> kWaveformNames = {"sine", "square", "triangle", "sawtooth",
+                                                                    "noise"};
 // A waveform name (sine, square, triangle, sawtooth, noise) or ordinal 0..255.
 std::optional<TTGWave> ParseWaveform(std::string_view text);
 // A decimal number as a 32-bit single ("inf" and "nan" included).
