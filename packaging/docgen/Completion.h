@@ -23,3 +23,5 @@ OptionValue ValueOf(const OptionText& option);
 
 // The bash completion for tonegen and tonegen-play (bash-completion's helpers).
 std::string BashCompletion();
+// The zsh completion function _tonegen, for the same.
+std::string ZshCompletion();
