@@ -17,7 +17,7 @@ struct OptionValue {
   std::vector<std::string_view> words;
 };
 
-// A FILE placeholder takes a file name; the waveform its names; a placeholder
+// A placeholder ending in FILE takes a file name; the waveform its names; one
 // of literal alternatives ("16|8") those; any other value cannot be guessed.
 OptionValue ValueOf(const OptionText& option);
 

@@ -63,7 +63,7 @@ std::string TonegenPage(std::string_view version, std::string_view date) {
   page.Section("EXIT STATUS");
   page.Item("0", "the command did what it was asked");
   page.Item(std::to_string(kExitFailure),
-            "it failed: a file could not be written, there was no memory for the image, or play could not start "
+            "it failed: the output could not be written, there was no memory for the image, or play could not start "
             "(tonegen-play missing, or a build without sound)");
   page.Item(std::to_string(kExitUsage),
             "bad usage, or a preset that cannot be read; one line on the standard error says why, and no file is "
