@@ -124,6 +124,7 @@ void TForm::ApplyTabOrder() {
 void TForm::Show() {
   PlaceBeforeShow();
   window_->show();
+  WindowFramed();  // some window systems know the frame at once
   window_->raise();
   window_->activateWindow();
 }
