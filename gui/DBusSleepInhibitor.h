@@ -7,7 +7,9 @@
 // The request is sent without waiting, so a portal that is slow to start
 // never holds up the windows; a reply that comes after Release is given
 // back at once. Release waits (briefly) for the service to take the release,
-// so that it is not lost when the program ends right after.
+// so that it is not lost when the program ends right after. A request still
+// unanswered when the inhibitor is destroyed is left to the bus, which ends
+// it with the program's connection.
 #include <QObject>
 #include <QString>
 #include <cstdint>
