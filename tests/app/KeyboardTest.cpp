@@ -1,5 +1,6 @@
 // The windows from the keyboard: the focus when a window opens, Enter and
-// Space on the focused button, Escape.
+// Space on the focused button, Escape; and what a screen reader reads.
+#include <QAccessible>
 #include <QApplication>
 #include <QTest>
 
@@ -90,6 +91,24 @@ TEST_F(KeyboardTest, EnterOpensTheInformationWindowAndEscapeHidesIt) {
   EXPECT_TRUE(Form1->Visible());
   EXPECT_FALSE(Application->Terminated());
   EXPECT_TRUE(sound.Plays().empty());
+}
+
+std::string AccessibleName(TControl* control) {
+  QAccessibleInterface* read = QAccessible::queryAccessibleInterface(control->Widget());
+  return read != nullptr ? read->text(QAccessible::Name).toStdString() : "(none)";
+}
+
+TEST_F(KeyboardTest, AScreenReaderReadsTheButtonsTheStatusAndTheDialogsText) {
+  EXPECT_EQ(AccessibleName(Form1->Button5), "Frekvencia generálás");
+  EXPECT_EQ(AccessibleName(Form1->Button2), "Információ");
+  std::vector<std::string> read;
+  RunProgramme([&](int step) {
+    if (step == 1)
+      for (TControl* c : std::initializer_list<TControl*>{Form1->Label1, forminf->Label2, forminf->Label1, forminf->Button1})
+        read.push_back(AccessibleName(c));
+    Tick();
+  });
+  EXPECT_EQ(read, (std::vector<std::string>{"Generált frekvencia: 9918HZ", "Generált frekvencia:", "9918 Hz.", "Megszakít"}));
 }
 
 }  // namespace
