@@ -40,3 +40,12 @@ std::optional<float> ParseSingle(std::string_view text) {
   if (end != copy.c_str() + copy.size()) return std::nullopt;
   return value;  // out of range: strtof gives infinity or zero, stored as such
 }
+
+void PrintOptions(std::span<const OptionText> options, std::FILE* out) {
+  for (const auto& o : options) {
+    std::string names = o.shortName != 0 ? std::string{'-', o.shortName, ',', ' '} : std::string(4, ' ');
+    names += LongName(o.name);
+    if (!o.argument.empty()) names.append(" ").append(o.argument);
+    std::fprintf(out, "  %-30s %.*s\n", names.c_str(), static_cast<int>(o.help.size()), o.help.data());
+  }
+}

@@ -7,8 +7,17 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tonegen/ToneGen.h"
+
+// What the usage text shows of an option, whatever its command's context.
+struct OptionText {
+  std::string_view name;
+  char shortName;
+  std::string_view argument;
+  std::string_view help;
+};
 
 template <typename Context>
 struct Option {
@@ -77,16 +86,16 @@ std::string ParseOptions(std::span<const Option<Context>> table, std::span<char*
   return {};
 }
 
-// Writes one line per option: names, placeholder and help.
+// The shown part of each option of a table.
 template <typename Context>
-void PrintOptions(std::span<const Option<Context>> table, std::FILE* out) {
-  for (const auto& o : table) {
-    std::string names = o.shortName != 0 ? std::string{'-', o.shortName, ',', ' '} : std::string(4, ' ');
-    names += LongName(o.name);
-    if (!o.argument.empty()) names.append(" ").append(o.argument);
-    std::fprintf(out, "  %-30s %.*s\n", names.c_str(), static_cast<int>(o.help.size()), o.help.data());
-  }
+std::vector<OptionText> Texts(std::span<const Option<Context>> table) {
+  std::vector<OptionText> texts;
+  for (const auto& o : table) texts.push_back({o.name, o.shortName, o.argument, o.help});
+  return texts;
 }
+
+// Writes one line per option: names, placeholder and help.
+void PrintOptions(std::span<const OptionText> options, std::FILE* out);
 
 // ---- Values ------------------------------------------------------------------
 

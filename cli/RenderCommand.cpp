@@ -1,0 +1,58 @@
+// tonegen render -o FILE: builds the tone's WAV image and writes it to FILE.
+// It never touches the sound device or its volume: the silent platform
+// backend stays in place. Exit status: 0 done, 1 the file could not be
+// written, 2 bad usage or a preset that cannot be read (one line on stderr,
+// no file created or touched).
+#include <cstdio>
+#include <iterator>
+#include <vector>
+
+#include "cli/Command.h"
+#include "cli/ToneOptions.h"
+#include "cli/Usage.h"
+
+namespace {
+
+std::string SetOutput(ToneContext& c, std::string_view value) {
+  if (value.empty()) return "the file name is empty";
+  c.output = value;
+  return {};
+}
+
+const Option<ToneContext> kOwnOptions[] = {
+    {"output", 'o', "FILE", "the .wav file to write (required)", SetOutput}};
+
+// The output, then the options that shape the tone.
+std::vector<Option<ToneContext>> RenderOptions() {
+  std::vector<Option<ToneContext>> options(std::begin(kOwnOptions), std::end(kOwnOptions));
+  options.insert(options.end(), ToneOptions().begin(), ToneOptions().end());
+  return options;
+}
+
+std::vector<OptionText> RenderTexts() { return Texts<ToneContext>(kOwnOptions); }
+
+int Render(std::span<char* const> args, char* const*) {
+  if (AsksForHelp(args)) return 0;
+  TToneGen generator(nullptr);
+  ToneContext context(generator);
+  if (const int status = Configure(RenderOptions(), args, context); status != 0) return status;
+  if (context.output.empty()) return UsageError("render needs -o FILE");
+  if (std::string error = ApplyNotes(context); !error.empty()) return UsageError(error);
+  if (!(context.envelope ? generator.PrepareADSR() : generator.Prepare())) {
+    std::fputs("tonegen: not enough memory for the image\n", stderr);
+    return kExitFailure;
+  }
+  if (!generator.ExportFile(context.output)) {
+    std::fprintf(stderr, "tonegen: cannot write '%s'\n", context.output.c_str());
+    return kExitFailure;
+  }
+  return 0;
+}
+
+}  // namespace
+
+extern const Command kRenderCommand = {
+    "render", "render -o FILE [options]",
+    "render builds the tone's WAV image and writes it to FILE: the header, the\n"
+    "samples and 32 spare bytes. It never uses the sound device.\n",
+    true, RenderTexts, Render};
