@@ -69,14 +69,13 @@ TEST(DBusSleepInhibitorTest, ThePortalHoldsSuspendAndIdleUntilTheRequestIsClosed
   ASSERT_TRUE(service.Ready());
   DBusSleepInhibitor inhibitor("Sonavell");
   inhibitor.Inhibit(kReason);
-  auto calls = service.Calls(1);
+  const auto asked = service.Calls(1);
   std::smatch handle;
-  ASSERT_EQ(calls.size(), 1u);
-  ASSERT_TRUE(std::regex_match(calls[0], handle, kPortalInhibit)) << calls[0];
+  ASSERT_EQ(asked.size(), 1u);
+  ASSERT_TRUE(std::regex_match(asked[0], handle, kPortalInhibit)) << asked[0];
   inhibitor.Inhibit(kReason);  // already held: not asked twice
   inhibitor.Release();
-  calls = service.Calls(2);
-  EXPECT_EQ(calls, (std::vector<std::string>{calls[0], "portal Close " + handle[1].str()}));
+  EXPECT_EQ(service.Calls(2), (std::vector<std::string>{asked[0], "portal Close " + handle[1].str()}));
 }
 
 TEST(DBusSleepInhibitorTest, WithoutAPortalThatInhibitsTheScreenSaverHoldsIt) {
