@@ -1,4 +1,5 @@
-// orvanta-docs: writes the program's man page at build time.
+// orvanta-docs: writes the program's man page at build time, its options
+// from the program's own table (see OrvantaPage.h).
 //
 //   orvanta-docs OUTPUT VERSION DATE
 #include <cstdio>
@@ -11,5 +12,5 @@ int main(int argc, char** argv) {
     std::fputs("usage: orvanta-docs OUTPUT VERSION DATE\n", stderr);
     return 2;
   }
-  return WriteFile(argv[1], OrvantaPage(argv[2], argv[3], {})) ? 0 : 1;
+  return WriteFile(argv[1], OrvantaPage(argv[2], argv[3])) ? 0 : 1;
 }
