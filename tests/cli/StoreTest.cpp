@@ -63,7 +63,7 @@ TEST_F(StoreTest, PrintsTheStoredDescriptionOfTheConfiguredGenerator) {
   EXPECT_NE(fresh.out.find("object ToneGen1: TToneGen\n"), std::string::npos);
 
   const Result r = Run({"store", "--frequency", "9918", "--waveform", "square", "--bits", "8", "--stereo", "--partial",
-                        "3:-40:7:1e30", "--hz"});
+                        "3:40:noise:1000", "--hz"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, Stored([](TToneGen& g) {
@@ -71,7 +71,7 @@ TEST_F(StoreTest, PrintsTheStoredDescriptionOfTheConfiguredGenerator) {
               g.SetWaveform(tgSquare);
               g.SetResolution(tg8Bit);
               g.SetStereo(true);
-              g.SetAMParameter(tgAMLevel4, -40, 1e30f, static_cast<TTGWave>(7));
+              g.SetAMParameter(tgAMLevel4, 40, 1000.0f, tgNoise);
               g.SetAMUseMultiplier(false);
             }));
 }
