@@ -44,21 +44,48 @@ std::pair<std::string, std::string> SplitName(const std::string& path) {
   return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
 }
 
-// A name in folder that did not exist, created with O_EXCL; -1 and errno.
-int CreateTemporary(int folder, mode_t mode, std::string& name) {
+// ".tmp" and six random letters or digits.
+std::string TemporaryName(int attempt) {
   static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    unsigned char random[6];
-    if (getrandom(random, sizeof random, GRND_NONBLOCK) != sizeof random) {
-      const auto seed = static_cast<unsigned long>(clock()) ^ (static_cast<unsigned long>(getpid()) << 8);
-      for (size_t i = 0; i < sizeof random; ++i) random[i] = static_cast<unsigned char>((seed >> (3 * i)) + attempt);
-    }
-    name = ".tmp";
-    for (const unsigned char r : random) name += kLetters[r % (sizeof kLetters - 1)];
-    const int fd = openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, mode);
-    if (fd >= 0 || errno != EEXIST) return fd;
+  unsigned char random[6];
+  if (getrandom(random, sizeof random, GRND_NONBLOCK) != sizeof random) {
+    const auto seed = static_cast<unsigned long>(clock()) ^ (static_cast<unsigned long>(getpid()) << 8);
+    for (size_t i = 0; i < sizeof random; ++i) random[i] = static_cast<unsigned char>((seed >> (3 * i)) + attempt);
   }
+  std::string name = ".tmp";
+  for (const unsigned char r : random) name += kLetters[r % (sizeof kLetters - 1)];
+  return name;
+}
+
+// A temporary file in folder: unnamed (O_TMPFILE), so that a process killed
+// while writing leaves nothing behind, or, on a file system that has no
+// unnamed files, under a new name (then in name). -1 and errno.
+int CreateTemporary(int folder, mode_t mode, std::string& name) {
+  name.clear();
+  const int fd = openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+  if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = TemporaryName(attempt);
+    const int named = openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, mode);
+    if (named >= 0 || errno != EEXIST) return named;
+  }
+  name.clear();
   return -1;
+}
+
+// Gives an unnamed temporary file a name in folder, to be renamed over the
+// target. false and errno.
+bool NameTemporary(int fd, int folder, std::string& name) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = TemporaryName(attempt);
+    int linked = linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW);
+    if (linked != 0 && errno == ENOENT) linked = linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH);  // no /proc
+    if (linked == 0) return true;
+    if (errno != EEXIST) break;
+  }
+  name.clear();
+  return false;
 }
 
 // The old file's owner, group and mode on the new one, as far as the
@@ -316,6 +343,8 @@ bool OutputFile::Commit() {
     ok = (end >= 0 && ftruncate(fd_, end) == 0) || Fail(errno);
   }
   if (ok && replacesData_) ok = fsync(fd_) == 0 || Fail(errno);
+  if (ok && kind_ == Kind::kReplace && temporary_.empty())
+    ok = NameTemporary(fd_, folder_, temporary_) || Fail(errno);
   const int fd = std::exchange(fd_, -1);
   ok = (close(fd) == 0 || Fail(errno)) && ok;
   if (ok && kind_ == Kind::kReplace) {

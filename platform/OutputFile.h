@@ -15,9 +15,9 @@
 //   name                                  written
 //   ------------------------------------  -------------------------------------
 //   a new file                            into a temporary file in the same
-//                                         folder (".tmpXXXXXX"), renamed to
-//                                         the name at Commit; mode 0666 less
-//                                         the umask, as open() would give
+//                                         folder, renamed to the name at
+//                                         Commit; mode 0666 less the umask,
+//                                         as open() would give
 //   an existing regular file, or a        the same, renamed over the file; the
 //   symbolic link to one                  old file's mode, and its owner and
 //                                         group where the process may set
@@ -35,8 +35,11 @@
 //   /proc/self/fd/N                       process, written where it stands
 //   StandardOutput()                      a copy of descriptor 1
 //
-// An existing file that the process may not write is refused (EACCES), even
-// where its folder would let it be replaced.
+// The temporary file has no name until Commit (O_TMPFILE), so a process
+// killed while writing leaves nothing; where the file system has no unnamed
+// files it is ".tmpXXXXXX" from the start. An existing file that the
+// process may not write is refused (EACCES), even where its folder would let
+// it be replaced.
 //
 // Durability: a file that replaces an existing non-empty file is flushed to
 // the disk (fsync) before the rename, and the folder after it, so that a
@@ -110,9 +113,9 @@ class OutputFile {
   Kind kind_ = Kind::kNone;
   int fd_ = -1;
   int error_ = 0;
-  // kReplace: the folder, the temporary file's name in it and the name it
-  // gets. kReplace and kInPlace: whether an existing non-empty file is being
-  // replaced (it is flushed then).
+  // kReplace: the folder, the temporary file's name in it (empty while it
+  // has none) and the name it gets. kReplace and kInPlace: whether an
+  // existing non-empty file is being replaced (it is flushed then).
   int folder_ = -1;
   bool folderSyncable_ = false;
   std::string temporary_, final_;

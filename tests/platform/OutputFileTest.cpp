@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/OutputFile.h"
@@ -67,6 +68,22 @@ TEST_F(OutputFileTest, AbortLeavesWhatWasThere) {
     EXPECT_FALSE(replacing.Commit());
     // creating goes out of scope without Commit
   }
+  EXPECT_EQ(Read(old), "the old file, longer than the new one");
+  EXPECT_EQ(Entries(), std::set<std::string>{"old.wav"});
+}
+
+TEST_F(OutputFileTest, AProcessKilledWhileWritingLeavesNothing) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    OutputFile replacing = OutputFile::Open(old.string());
+    OutputFile creating = OutputFile::Open((dir / "new.wav").string());
+    (void)!replacing.Write("new", 3);
+    (void)!creating.Write("new", 3);
+    _exit(0);  // no destructors, as after a kill
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_EQ(Read(old), "the old file, longer than the new one");
   EXPECT_EQ(Entries(), std::set<std::string>{"old.wav"});
 }
