@@ -20,6 +20,7 @@
 namespace {
 
 std::string SetOutput(ToneContext& c, std::string_view value) {
+  if (!c.output.empty()) return "given twice";  // one image, one file
   if (value.empty()) return "the file name is empty";
   c.output = value;
   return {};
