@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "cli/Ranges.h"
 #include "cli/ToneOptions.h"
 
 std::vector<OptionText> AcceptedOptions(const Command& command) {

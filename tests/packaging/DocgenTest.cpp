@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "cli/Ranges.h"
 #include "packaging/docgen/Completion.h"
 #include "packaging/docgen/Roff.h"
 
