@@ -7,8 +7,16 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "tonegen/ToneGen.h"
+
+// What the usage text shows of an option, whatever its command's context.
+struct OptionText {
+  std::string_view name;
+  char shortName;
+  std::string_view argument;
+  std::string_view help;
+};
 
 template <typename Context>
 struct Option {
@@ -29,6 +37,10 @@ inline std::string Quoted(std::string_view text) {
   out += '\'';
   return out;
 }
+
+// The text for a one-line message: control bytes as \xNN, texts longer than
+// shown bytes cut.
+std::string Printable(std::string_view text, size_t shown = 60);
 
 // "--name" of an option.
 inline std::string LongName(std::string_view name) {
@@ -58,9 +70,9 @@ std::string ParseOptions(std::span<const Option<Context>> table, std::span<char*
       for (const auto& o : table)
         if (o.shortName != 0 && o.shortName == word[1]) option = &o;
     } else {
-      return "unexpected argument " + Quoted(word);
+      return "unexpected argument " + Quoted(Printable(word));
     }
-    if (option == nullptr) return "unknown option " + Quoted(word);
+    if (option == nullptr) return "unknown option " + Quoted(Printable(word));
     const std::string shown = LongName(option->name);
     std::string_view value;
     if (option->argument.empty()) {
@@ -77,25 +89,18 @@ std::string ParseOptions(std::span<const Option<Context>> table, std::span<char*
   return {};
 }
 
-// Writes one line per option: names, placeholder and help.
+// The shown part of each option of a table.
 template <typename Context>
-void PrintOptions(std::span<const Option<Context>> table, std::FILE* out) {
-  for (const auto& o : table) {
-    std::string names = o.shortName != 0 ? std::string{'-', o.shortName, ',', ' '} : std::string(4, ' ');
-    names += LongName(o.name);
-    if (!o.argument.empty()) names.append(" ").append(o.argument);
-    std::fprintf(out, "  %-30s %.*s\n", names.c_str(), static_cast<int>(o.help.size()), o.help.data());
-  }
+std::vector<OptionText> Texts(std::span<const Option<Context>> table) {
+  std::vector<OptionText> texts;
+  for (const auto& o : table) texts.push_back({o.name, o.shortName, o.argument, o.help});
+  return texts;
 }
+
+// Writes one line per option: names, placeholder and help.
+void PrintOptions(std::span<const OptionText> options, std::FILE* out);
 
 // ---- Values ------------------------------------------------------------------
 
 // A whole decimal number within min..max, or nothing.
 std::optional<long long> ParseInteger(std::string_view text, long long min, long long max);
-// A whole number brought into the 16-bit range, so that a property's own
-// clamping sees which side it falls out on; nothing when it is not a number.
-std::optional<int16_t> ParseSaturatedInt16(std::string_view text);
-// A waveform name (sine, square, triangle, sawtooth, noise) or ordinal 0..255.
-std::optional<TTGWave> ParseWaveform(std::string_view text);
-// A decimal number as a 32-bit single ("inf" and "nan" included).
-std::optional<float> ParseSingle(std::string_view text);

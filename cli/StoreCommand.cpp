@@ -1,0 +1,33 @@
+// tonegen store: prints the generator's stored description, a preset that
+// --load reads back.
+#include <cstdio>
+
+#include "cli/Command.h"
+#include "cli/Preset.h"
+#include "cli/ToneOptions.h"
+#include "cli/Usage.h"
+
+namespace {
+
+std::vector<OptionText> StoreTexts() { return {}; }  // none of its own
+
+int Store(std::span<char* const> args, char* const*) {
+  if (AsksForHelp(args)) return 0;
+  TToneGen generator(nullptr);
+  generator.SetName("ToneGen1");
+  ToneContext context(generator);
+  if (const int status = Configure(ToneOptions(), args, context, ToneUse::kStore); status != 0) return status;
+  if (std::string error = ApplyNotes(context); !error.empty()) return UsageError(error);
+  const std::string text = StorePreset(generator);
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+    std::fputs("tonegen: cannot write the description\n", stderr);
+    return kExitFailure;
+  }
+  return 0;
+}
+
+}  // namespace
+
+extern const Command kStoreCommand = {
+    "store", "store [options]", "store prints the generator's stored description, a preset for --load.\n",
+    true, StoreTexts, Store};

@@ -1,0 +1,201 @@
+#include "cli/ToneOptions.h"
+
+#include <cstdio>
+
+#include "cli/Preset.h"
+#include "cli/Ranges.h"
+#include "cli/Usage.h"
+
+namespace {
+
+// A whole number within its range, through the component's setter.
+template <const Range& kRange, void (TToneGen::*Setter)(int16_t)>
+std::string SetWhole(ToneContext& c, std::string_view value) {
+  long long number = 0;
+  if (std::string error = ParseWhole(value, kRange, number); !error.empty()) return error;
+  (c.generator.*Setter)(static_cast<int16_t>(number));
+  return {};
+}
+
+// The envelope's shape: a percentage, noted so that a command that would
+// not use it can say so.
+template <void (TToneGen::*Setter)(int16_t)>
+std::string SetEnvelopeShare(ToneContext& c, std::string_view value) {
+  if (std::string error = SetWhole<kPercentRange, Setter>(c, value); !error.empty()) return error;
+  c.envelopeShaped = true;
+  return {};
+}
+
+std::string SetWaveform(ToneContext& c, std::string_view value) {
+  TTGWave wave{};
+  if (std::string error = ParseWaveform(value, wave); !error.empty()) return error;
+  c.generator.SetWaveform(wave);
+  return {};
+}
+
+std::string SetBits(ToneContext& c, std::string_view value) {
+  if (value == "16") c.generator.SetResolution(tg16Bit);
+  else if (value == "8") c.generator.SetResolution(tg8Bit);
+  else return Quoted(value) + " is not 16 or 8";
+  return {};
+}
+
+std::string SetRate(ToneContext& c, std::string_view value) {
+  if (value == "96000") c.generator.SetQuality(tgHiQ);
+  else if (value == "44100") c.generator.SetQuality(tgLoQ);
+  else return Quoted(value) + " is not 96000 or 44100";
+  return {};
+}
+
+std::string SetStereo(ToneContext& c, std::string_view) {
+  c.generator.SetStereo(true);
+  return {};
+}
+
+std::string SetEnvelope(ToneContext& c, std::string_view) {
+  c.envelope = true;
+  return {};
+}
+
+// ROW:AMPLITUDE:WAVEFORM:FREQUENCY into the partial row.
+std::string SetPartial(ToneContext& c, std::string_view value) {
+  std::vector<std::string_view> fields;
+  for (size_t start = 0;;) {
+    const size_t colon = value.find(':', start);
+    fields.push_back(value.substr(start, colon - start));
+    if (colon == std::string_view::npos) break;
+    start = colon + 1;
+  }
+  if (fields.size() != 4) return Quoted(Printable(value)) + " is not ROW:AMPLITUDE:WAVEFORM:FREQUENCY";
+  const auto row = ParseInteger(fields[0], 0, kPartialRows - 1);
+  if (!row) return "row " + Quoted(Printable(fields[0])) + " is not 0..7";
+  long long amplitude = 0;
+  if (std::string error = ParseWhole(fields[1], kPercentRange, amplitude); !error.empty()) return "amplitude " + error;
+  TTGWave wave{};
+  if (std::string error = ParseWaveform(fields[2], wave); !error.empty()) return "waveform " + error;
+  float frequency = 0;
+  if (std::string error = ParseDecimal(fields[3], kPartialFrequencyRange, frequency); !error.empty())
+    return "frequency " + error;
+  c.generator.SetAMParameter(static_cast<TTGAMLevel>(*row), static_cast<int16_t>(amplitude), frequency, wave);
+  return {};
+}
+
+std::string SetHz(ToneContext& c, std::string_view) {
+  c.generator.SetAMUseMultiplier(false);
+  return {};
+}
+
+std::string AddNote(ToneContext& c, std::string_view value) {
+  c.notes.emplace_back(value);
+  return {};
+}
+
+// ROW:TEXT, the row 0..7 of the partial table and a note name.
+std::string AddAMNote(ToneContext& c, std::string_view value) {
+  const size_t colon = value.find(':');
+  if (colon == std::string_view::npos) return Quoted(Printable(value)) + " is not ROW:NOTE";
+  const auto row = ParseInteger(value.substr(0, colon), 0, kPartialRows - 1);
+  if (!row) return "row " + Quoted(Printable(value.substr(0, colon))) + " is not 0..7";
+  c.amNotes.emplace_back(static_cast<TTGAMLevel>(*row), value.substr(colon + 1));
+  return {};
+}
+
+std::string RejectedNote(std::string_view option, std::string_view text) {
+  return std::string(option) + ": " + Quoted(Printable(text)) +
+         " is not a note name (such as A, C#, B-, O5D#, <A or N60) within 20..20000 Hz";
+}
+
+// --load is applied before the other options, by FindPreset.
+std::string SkipLoad(ToneContext&, std::string_view) { return {}; }
+
+const Option<ToneContext> kToneOptions[] = {
+    {"load", 0, "FILE", "start from the stored description in FILE (at most 1 MiB)", SkipLoad},
+    {"frequency", 0, "HZ", "frequency of the tone, 20..20000 (440)", SetWhole<kFrequencyRange, &TToneGen::SetFrequency>},
+    {"duration", 0, "MS", "length in milliseconds, 10..32767 (100)", SetWhole<kDurationRange, &TToneGen::SetDuration>},
+    {"waveform", 0, "NAME|ORDINAL", "sine, square, triangle, sawtooth, noise or 0..4 (sine)", SetWaveform},
+    {"bits", 0, "16|8", "sample width (16)", SetBits},
+    {"rate", 0, "96000|44100", "sample rate in Hz (96000)", SetRate},
+    {"stereo", 0, "", "two identical channels instead of one", SetStereo},
+    {"partial", 0, "ROW:AMP:WAVE:FREQ",
+     "partial row 0..7: AMP 0..100, WAVE as --waveform, FREQ 0..20000; repeatable",
+     SetPartial},
+    {"hz", 0, "", "partial frequencies are in Hz, not multipliers of the tone's", SetHz},
+    {"envelope", 0, "", "shape the tone with the envelope below (which needs it)", SetEnvelope},
+    {"attack", 0, "PCT", "envelope: share of the data for the rise, 0..100 (10)",
+     SetEnvelopeShare<&TToneGen::SetAttack>},
+    {"hold", 0, "PCT", "envelope: share for the plateau, 0..100 (5)", SetEnvelopeShare<&TToneGen::SetHold>},
+    {"decay", 0, "PCT", "envelope: share for the fall to the sustain level, 0..100 (20)",
+     SetEnvelopeShare<&TToneGen::SetDecay>},
+    {"sustain", 0, "PCT", "envelope: sustain level in percent of full, 0..100 (50)",
+     SetEnvelopeShare<&TToneGen::SetSustain>},
+    {"release", 0, "PCT", "envelope: share for the fade, 0..100 (30)", SetEnvelopeShare<&TToneGen::SetRelease>},
+    {"note", 0, "NOTE", "frequency of the tone as a note name, after --frequency; repeatable", AddNote},
+    {"am-note", 0, "ROW:NOTE", "partial row 0..7 frequency as a note name, after --note; repeatable", AddAMNote},
+};
+struct PresetContext {
+  std::string path;
+};
+
+std::string RecordPreset(PresetContext& c, std::string_view value) {
+  if (!c.path.empty()) return "given twice";
+  if (value.empty()) return "the file name is empty";
+  c.path = value;
+  return {};
+}
+std::string IgnoreOption(PresetContext&, std::string_view) { return {}; }
+
+// A first pass over the same words, reading them exactly as the options
+// table does, that picks out the --load file only.
+std::string FindPreset(std::span<const Option<ToneContext>> table, std::span<char* const> args,
+                       std::string& path) {
+  std::vector<Option<PresetContext>> shadow;
+  for (const auto& o : table)
+    shadow.push_back({o.name, o.shortName, o.argument, o.help, o.name == "load" ? RecordPreset : IgnoreOption});
+  PresetContext preset;
+  std::string error = ParseOptions<PresetContext>(shadow, args, preset);
+  path = preset.path;
+  return error;
+}
+
+}  // namespace
+
+std::span<const Option<ToneContext>> ToneOptions() { return kToneOptions; }
+
+std::string ApplyNotes(ToneContext& c) {
+  for (const std::string& text : c.notes)
+    if (c.generator.SetNote(text) == 0) return RejectedNote("--note", text);
+  for (const auto& [row, text] : c.amNotes)
+    if (c.generator.SetAMNote(row, text) == 0.0f) return RejectedNote("--am-note", text);
+  return {};
+}
+
+namespace {
+
+// An option that the command would take and then not use is refused.
+std::string NothingDropped(const ToneContext& c, ToneUse use) {
+  if (use == ToneUse::kStore && c.envelope)
+    return "--envelope is not stored: a description holds the envelope's settings, not whether to apply "
+           "them (give --envelope to render or play)";
+  if (use == ToneUse::kBuild && c.envelopeShaped && !c.envelope)
+    return "--attack, --hold, --decay, --sustain and --release shape only an enveloped tone: add --envelope";
+  return {};
+}
+
+}  // namespace
+
+int Configure(std::span<const Option<ToneContext>> table, std::span<char* const> args, ToneContext& context,
+              ToneUse use) {
+  std::string preset;
+  if (std::string error = FindPreset(table, args, preset); !error.empty()) return UsageError(error);
+  if (!preset.empty()) {
+    if (std::string error = LoadPreset(context.generator, preset); !error.empty()) {
+      std::fprintf(stderr, "tonegen: %s\n", error.c_str());
+      return kExitUsage;
+    }
+  }
+  if (std::string error = ParseOptions<ToneContext>(table, args, context); !error.empty())
+    return UsageError(error);
+  if (std::string error = NothingDropped(context, use); !error.empty()) return UsageError(error);
+  return 0;
+}
+
