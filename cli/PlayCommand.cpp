@@ -1,16 +1,21 @@
 // tonegen play: plays the tone through the sound device.
 //
-// play installs the ALSA sound player and mixer, so the component saves the
-// device volume and sets its own, plays (once and synchronously, or looping
-// until SIGINT or SIGTERM) and, as it is destroyed, stops the sound and puts
-// the saved volume back. The two signals are held back for the whole play,
-// so even one that arrives during a single play (which runs to its end)
-// leads to that orderly end, never to a device left at another volume. The
-// tool is built twice: tonegen, static and without the sound device, hands
-// play over to tonegen-play, which has it (see PlayProgram.h).
-#include <csignal>
+// play installs the ALSA sound player, whose volume is the program's own
+// (--volume): the sound card's, the sound server's and other programs'
+// volumes are never touched. It plays once and returns when the tone has
+// been heard, or loops until SIGINT or SIGTERM. Either signal stops the
+// sound with its short fade: a single play cut short exits with 128 + the
+// signal (130 for Ctrl-C), as an interrupted tool does, so that a script
+// does not go on as if the tone had been heard; a loop, which only a signal
+// ends, exits with 0. When the sound cannot play (no sound server or
+// device) or stops playing (the server went away), one line on stderr says
+// why, in the sound system's words, and the exit status is 1. The tool is
+// built twice: tonegen, static and without the sound device, hands play
+// over to tonegen-play, which has it (see PlayProgram.h).
+#include <atomic>
 #include <cstdio>
 #include <iterator>
+#include <thread>
 #include <vector>
 
 #include "cli/Command.h"
@@ -18,6 +23,7 @@
 #include "cli/ToneOptions.h"
 #include "cli/Usage.h"
 #ifdef ORVANTA_HAVE_ALSA
+#include "cli/StopSignals.h"
 #include "platform/alsa/AlsaMultimedia.h"
 #elif defined(ORVANTA_PLAY_PROGRAM)
 #include "cli/PlayProgram.h"
@@ -46,7 +52,7 @@ std::string SetVolume(ToneContext& c, std::string_view value) {
 
 const Option<ToneContext> kOwnOptions[] = {
     {"loop", 0, "", "repeat until Ctrl-C or SIGTERM (else play once and wait)", SetLoop},
-    {"volume", 0, "LEFT[:RIGHT]", "device volume in percent while playing, 0..100 (100)", SetVolume},
+    {"volume", 0, "LEFT[:RIGHT]", "the tone's own volume in percent, 0..100 (100)", SetVolume},
 };
 
 // The options that shape the tone, then play's own.
@@ -57,6 +63,43 @@ const Option<ToneContext> kOwnOptions[] = {
 }
 
 std::vector<OptionText> PlayTexts() { return Texts<ToneContext>(kOwnOptions); }
+
+#ifdef ORVANTA_HAVE_ALSA
+// How often a waiting play looks at the sound's state.
+constexpr std::chrono::milliseconds kWatch{50};
+
+void StartTone(TToneGen& generator, bool envelope) {
+  if (envelope)
+    generator.PlayADSR();
+  else
+    generator.Play();
+}
+
+// Plays once, to the end or to a signal (then stopped with its fade):
+// returns the signal, or 0.
+int PlayOnce(TToneGen& generator, bool envelope, StopSignals& signals) {
+  std::atomic<bool> ended{false};
+  std::thread playing([&] {
+    StartTone(generator, envelope);
+    ended = true;
+  });
+  int signal = 0;
+  while (!ended && (signal = signals.Wait(kWatch)) == 0) {
+  }
+  if (signal != 0) PlaySoundA(nullptr, nullptr, 0);  // the play then returns
+  playing.join();
+  return signal;
+}
+
+// Loops until a signal, or until the sound fails.
+int PlayLooping(TToneGen& generator, bool envelope, StopSignals& signals) {
+  StartTone(generator, envelope);
+  for (;;) {
+    if (signals.Wait(kWatch) != 0) return 0;
+    if (!platform::LastPlaybackError().empty()) return -1;
+  }
+}
+#endif
 
 // argv is the whole command line, for the hand-over to the companion.
 int Play(std::span<char* const> args, char* const* argv) {
@@ -72,28 +115,22 @@ int Play(std::span<char* const> args, char* const* argv) {
     if (const int status = Configure(options, args, check); status != 0) return status;
     if (std::string error = ApplyNotes(check); !error.empty()) return UsageError(error);
   }
-  // Held back from here on, in every thread (the player's inherits the mask).
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  sigaddset(&stopSignals, SIGINT);
-  sigaddset(&stopSignals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-  platform::alsa::InstallAlsaMultimedia();  // before the component saves the volume
+  StopSignals signals;  // before the player starts its thread
+  platform::alsa::InstallAlsaMultimedia();
   TToneGen generator(nullptr);
   ToneContext context(generator);
   Configure(options, args, context);  // checked above: cannot fail now
   ApplyNotes(context);
   generator.SetLoop(context.loop);
   generator.SetAsync(false);
-  if (context.envelope)
-    generator.PlayADSR();
-  else
-    generator.Play();
-  if (context.loop) {
-    int signal = 0;
-    sigwait(&stopSignals, &signal);
+  const int stopped =
+      context.loop ? PlayLooping(generator, context.envelope, signals) : PlayOnce(generator, context.envelope, signals);
+  if (stopped > 0) return StopSignals::ExitStatus(stopped);
+  if (const std::string error = platform::LastPlaybackError(); !error.empty()) {
+    std::fprintf(stderr, "tonegen: %s\n", error.c_str());
+    return kExitFailure;
   }
-  return 0;  // the generator stops the sound and restores the volume
+  return 0;  // the generator and the player end the sound with its fade
 #elif defined(ORVANTA_PLAY_PROGRAM)
   return RunPlayProgram(argv);
 #else
@@ -107,7 +144,9 @@ int Play(std::span<char* const> args, char* const* argv) {
 
 extern const Command kPlayCommand = {
     "play", "play [options]",
-    "play plays the tone on ALSA's default device and sets the device volume while\n"
-    "it plays; at the end it puts back the volume it found. Nothing is reported\n"
-    "when the device cannot play (ORVANTA_SOUND_DEBUG=1 prints why).\n",
+    "play plays the tone on ALSA's default device at its own volume (--volume); the\n"
+    "volumes of the system and of other programs are left alone. It returns once the\n"
+    "tone has been heard; Ctrl-C or SIGTERM stops it with a short fade (exit status\n"
+    "130 or 143; 0 for --loop, which only they end). When the sound cannot play or\n"
+    "stops playing, one line says why and the exit status is 1.\n",
     true, PlayTexts, Play};
