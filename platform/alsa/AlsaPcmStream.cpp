@@ -17,6 +17,11 @@ using std::chrono::milliseconds;
 // server keeps most of it, so a 20 ms queue leaves the player about one
 // period of slack, and it underruns as soon as the machine is loaded).
 constexpr unsigned kBufferMicroseconds = 30000;
+// A stream that underruns again within this time of each recovery, this
+// many times in a row, is not being played at all: its server has gone
+// without saying so (PipeWire's own plugin reports only underruns then).
+constexpr std::chrono::milliseconds kQuickUnderrun{60};
+constexpr int kQuickUnderrunsLost = 10;
 
 // A stream that runs dry keeps running instead of stopping with an underrun
 // (a device plays silence meanwhile). Recovering from an underrun would
@@ -82,7 +87,16 @@ int AlsaPcmStream::Lost(const char* call, long err) {
 
 bool AlsaPcmStream::Recover(const char* call, long err) {
   Failed(call, static_cast<int>(err));
-  if (err == -EPIPE) CountUnderrun();
+  if (err == -EPIPE) {
+    CountUnderrun();
+    const auto now = Clock::now();
+    quickUnderruns_ = now - lastRecovery_ < kQuickUnderrun ? quickUnderruns_ + 1 : 0;
+    lastRecovery_ = now;
+    if (quickUnderruns_ >= kQuickUnderrunsLost) {
+      Lost(call, err);
+      return false;
+    }
+  }
   const int recovered = snd_pcm_recover(pcm_, static_cast<int>(err), /*silent=*/1);
   if (recovered < 0) Lost("snd_pcm_recover", recovered);
   return recovered >= 0;

@@ -43,6 +43,9 @@ class AlsaPcmStream : public PcmStream {
   snd_pcm_t* pcm_;
   const std::string device_;
   std::string error_;
+  // Underruns that came right after the recovery before them, in a row.
+  int quickUnderruns_ = 0;
+  Clock::time_point lastRecovery_{};
 };
 
 }  // namespace platform::alsa

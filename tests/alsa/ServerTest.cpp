@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <thread>
 
 #include "PulseServer.h"
@@ -40,16 +42,47 @@ TestSound Noise(int ms, uint32_t seed = 1) {
   return alsa_test::MakeNoiseSound(kSink.rate, kSink.channels, 16, kSink.rate * ms / 1000, seed);
 }
 
-// `sound` once, whole and in order, from the first sound in the recording,
-// and nothing after it.
+// A sink's monitor, where the recorder listens, misses the start of a
+// sound when PulseAudio rewinds the sink for the new stream (it has already
+// passed on that stretch of silence): up to 25 ms in the same setup with
+// aplay. So a recording may begin this far into the sound; from there on,
+// every frame must be there, once and in order.
+constexpr size_t kMonitorMissesAtMost = kSink.rate * 30 / 1000 * kSink.channels;
+
+// Where in `sound` the first sound of the recording is (within the
+// stretch a monitor may miss), or nothing.
+std::optional<size_t> RecordingStartsAt(const Recording& rec, size_t first, const TestSound& sound) {
+  const size_t n = std::min<size_t>(64, rec.size() - first);
+  for (size_t k = 0; k <= kMonitorMissesAtMost && k + n <= sound.recorded.size(); k += size_t(kSink.channels)) {
+    if (std::equal(rec.begin() + long(first), rec.begin() + long(first + n), sound.recorded.begin() + long(k))) return k;
+  }
+  return std::nullopt;
+}
+
+// `sound` from sample `k` on (round and round when `loop`).
+TestSound From(const TestSound& sound, size_t k, bool loop) {
+  TestSound rest = sound;
+  if (loop) {
+    std::rotate(rest.recorded.begin(), rest.recorded.begin() + long(k), rest.recorded.end());
+  } else {
+    rest.recorded.erase(rest.recorded.begin(), rest.recorded.begin() + long(k));
+  }
+  return rest;
+}
+
+// `sound` once, whole and in order, from the first sound in the recording
+// (less what the monitor misses), and nothing after it.
 testing::AssertionResult HeardOnceWhole(const Recording& rec, const TestSound& sound) {
   const size_t first = FirstSound(rec);
   if (first == rec.size()) return testing::AssertionFailure() << "nothing was heard";
-  const size_t run = MatchingRun(rec, first, sound, false);
-  if (run != sound.recorded.size()) {
-    return testing::AssertionFailure() << "the recording differs at sample " << run << " of "
+  const std::optional<size_t> start = RecordingStartsAt(rec, first, sound);
+  if (!start) return testing::AssertionFailure() << "the recording does not start with the sound's first 30 ms";
+  const TestSound heard = From(sound, *start, false);
+  const size_t run = MatchingRun(rec, first, heard, false);
+  if (run != heard.recorded.size()) {
+    return testing::AssertionFailure() << "the recording differs at sample " << *start + run << " of "
                                        << sound.recorded.size() << ": "
-                                       << alsa_test::DifferenceAt(rec, first + run, sound, run).Describe();
+                                       << alsa_test::DifferenceAt(rec, first + run, sound, *start + run).Describe();
   }
   if (EndOfSound(rec) != first + run) return testing::AssertionFailure() << "sound after the end";
   return testing::AssertionSuccess();
@@ -87,36 +120,53 @@ TEST_P(ServerTest, AStopIsHeardWithin50Milliseconds) {
   const Recording rec = recorder.Finish();
   const size_t first = FirstSound(rec);
   ASSERT_NE(first, rec.size()) << "nothing was heard";
-  EXPECT_GE(MatchingRun(rec, first, sound, true), 2 * sound.recorded.size()) << "the loop was not heard whole";
+  const std::optional<size_t> start = RecordingStartsAt(rec, first, sound);
+  ASSERT_TRUE(start.has_value()) << "the recording does not start with the loop's first 30 ms";
+  EXPECT_GE(MatchingRun(rec, first, From(sound, *start, true), true), 2 * sound.recorded.size())
+      << "the loop was not heard whole";
   const double heard = Ms(recorder.ArrivalOf(EndOfSound(rec) - 1) - stopping);
   std::printf("[ %s ] the last sound reached the recording %.1f ms after the stop\n",
               alsa_test::KindName(GetParam()), heard);
   EXPECT_LT(heard, 50.0);
 }
 
-// The program's volume (here 25 % left, 75 % right) scales its samples; the
-// sink stays at the user's 30 % and 20 % through the program's whole life.
-TEST_P(ServerTest, TheProgramsVolumeLeavesTheSinksVolumeAsTheUserHasIt) {
-  server_.SetSinkVolume("19661", "13107");
-  const std::string users = server_.SinkVolume();
+// The program's volume (here 25 % left, 75 % right) scales its samples
+// exactly (heard through a sink at full volume, as the monitor records
+// after the sink's volume); a sink that the user has at 30 % and 20 % stays
+// there through the program's whole life.
+TEST_P(ServerTest, TheProgramsVolumeScalesItsOwnSamplesAndLeavesTheSinksAlone) {
   platform::ScopedMultimediaBackend installed(backend_);
   const TestSound sound = Noise(300);
+  const uint32_t volume = 25 * 65535 / 100 + (75 * 65535 / 100) * 65536u;
   {
     TToneGen generator(nullptr);  // saves the program's volume and sets it full
     generator.SetLeftVolume(25);
     generator.SetRightVolume(75);
-    EXPECT_EQ(server_.SinkVolume(), users);
     Recorder recorder(server_.Address(), kSink);
     ASSERT_EQ(PlaySoundA(sound.Address(), nullptr, SND_MEMORY), 1) << platform::LastPlaybackError();
-    EXPECT_EQ(server_.SinkVolume(), users);
     TestSound scaled = sound;
     const auto wave = platform::alsa::ParseWaveImage(sound.image.data());
     std::vector<uint8_t> samples(wave->samples, wave->samples + wave->Bytes());
-    platform::alsa::ApplyVolume(samples.data(), wave->frames, *wave, 25 * 65535 / 100 + (75 * 65535 / 100) * 65536u);
+    platform::alsa::ApplyVolume(samples.data(), wave->frames, *wave, volume);
     for (size_t i = 0; i < scaled.recorded.size(); ++i) {
       scaled.recorded[i] = int16_t(samples[2 * i] | samples[2 * i + 1] << 8);
     }
     EXPECT_TRUE(HeardOnceWhole(recorder.Finish(), scaled));
+  }
+
+  server_.SetSinkVolume("19661", "13107");
+  const std::string users = server_.SinkVolume();
+  {
+    TToneGen generator(nullptr);
+    EXPECT_EQ(server_.SinkVolume(), users);
+    generator.SetLeftVolume(50);
+    generator.SetLoop(true);
+    generator.Play();
+    Sleep(300);
+    EXPECT_EQ(server_.SinkVolume(), users);
+    generator.PresetVolume();
+    generator.Stop();
+    EXPECT_EQ(server_.SinkVolume(), users);
   }
   EXPECT_EQ(server_.SinkVolume(), users);
 }

@@ -1,7 +1,8 @@
-// tonegen play, run as a process against the private server (it inherits
-// the test program's sound environment): it plays exactly what tonegen
-// render writes, and a looping play ended by a signal leaves the device
-// volume as it found it.
+// tonegen play, run as a process against the shared private server (it
+// inherits the test program's sound environment): it plays exactly what
+// tonegen render writes, at its own volume, leaving the sink's alone; a
+// signal stops a single play at once and ends a loop; and when the sound
+// cannot play it says why and fails.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -15,13 +16,13 @@
 #include "PulseServer.h"
 #include "Recorder.h"
 #include "TestSound.h"
+#include "platform/alsa/Volume.h"
+#include "platform/alsa/WaveImage.h"
 
 namespace {
 
 using alsa_test::PulseServer;
-using alsa_test::RawVolume;
 using Clock = std::chrono::steady_clock;
-
 
 // The exit code of `pid`, or -1 if it has not ended within `limit`.
 int WaitAtMost(pid_t pid, std::chrono::milliseconds limit) {
@@ -29,80 +30,95 @@ int WaitAtMost(pid_t pid, std::chrono::milliseconds limit) {
   int status = 0;
   while (waitpid(pid, &status, WNOHANG) == 0) {
     if (Clock::now() > deadline) return -1;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
 }
 
-// The 16-bit samples of a .wav file that tonegen render wrote.
-alsa_test::TestSound ReadRendered(const std::string& path) {
+std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The samples of a .wav file that tonegen render wrote (16-bit), scaled by
+// a volume word as the player scales them.
+alsa_test::TestSound ReadRendered(const std::string& path, uint32_t volume) {
   alsa_test::TestSound sound;
-  sound.image.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  const uint8_t* size = sound.image.data() + 40;
-  const size_t dataBytes = size[0] | size[1] << 8 | size[2] << 16 | size_t{size[3]} << 24;
-  for (size_t i = 0; i + 1 < dataBytes; i += 2) {
-    sound.recorded.push_back(int16_t(sound.image[44 + i] | sound.image[45 + i] << 8));
-  }
+  const std::string bytes = ReadFile(path);
+  sound.image.assign(bytes.begin(), bytes.end());
+  const auto wave = platform::alsa::ParseWaveImage(sound.image.data());
+  std::vector<uint8_t> samples(wave->samples, wave->samples + wave->Bytes());
+  platform::alsa::ApplyVolume(samples.data(), wave->frames, *wave, volume);
+  for (size_t i = 0; i + 1 < samples.size(); i += 2) sound.recorded.push_back(int16_t(samples[i] | samples[i + 1] << 8));
   return sound;
 }
 
-TEST(TonegenPlayTest, PlaysOnceExactlyWhatRenderWrites) {
-  PulseServer& server = PulseServer::Get();
-  server.UseSink(alsa_test::kMono96k);
-  const std::string folder = server.Folder();
-  const std::vector<std::string> tone{"--frequency", "1000", "--duration", "200", "--waveform", "triangle"};
-  std::vector<std::string> render{TONEGEN_PATH, "render", "-o", folder + "/tone.wav"};
-  render.insert(render.end(), tone.begin(), tone.end());
-  ASSERT_EQ(alsa_test::Run(render).exitCode, 0);
-  const alsa_test::TestSound sound = ReadRendered(folder + "/tone.wav");
-  ASSERT_EQ(sound.recorded.size(), 19200u);
-  std::vector<std::string> play{TONEGEN_PATH, "play"};
-  play.insert(play.end(), tone.begin(), tone.end());
-  // The player's underruns are another process's: a disturbed recording is
-  // tried again, at most three times, and says so.
-  for (int tries = 1; tries <= 3; ++tries) {
-    alsa_test::Recorder recorder(alsa_test::kMono96k);
-    const pid_t pid = alsa_test::Spawn(play, "/dev/null", folder + "/play.err");
-    ASSERT_EQ(WaitAtMost(pid, std::chrono::seconds(5)), 0);
-    const std::vector<int16_t> rec = recorder.Finish();
-    // The tone starts at 0: find it by its first non-silent sample.
-    const size_t offset = alsa_test::FirstSound(rec) - alsa_test::FirstSound(sound.recorded);
-    const size_t run = alsa_test::MatchingRun(rec, offset, sound, false);
-    if (run == sound.recorded.size() || tries == 3) {
-      EXPECT_EQ(run, sound.recorded.size());
-      break;
-    }
-    std::printf("[ retry ] recording differs at sample %zu\n", run);
-  }
-}
-
-class TonegenLoopTest : public testing::TestWithParam<int> {};
-
-TEST_P(TonegenLoopTest, EndsOnTheSignalAndPutsTheVolumeBack) {
+TEST(TonegenPlayTest, PlaysOnceExactlyWhatRenderWritesAtItsOwnVolumeLeavingTheSinks) {
   PulseServer& server = PulseServer::Get();
   server.UseSink(alsa_test::kStereo96k);
   ASSERT_EQ(alsa_test::Run({"pactl", "set-sink-volume", "s96", "30000", "20000"}).exitCode, 0);
-  const std::string before = "front-left=30000 front-right=20000";
-  ASSERT_EQ(server.SinkVolume(alsa_test::kStereo96k), before);
-  const pid_t pid = alsa_test::Spawn({TONEGEN_PATH, "play", "--loop", "--stereo", "--volume", "50:80",
-                                      "--frequency", "500", "--duration", "100"},
-                                     "/dev/null", server.Folder() + "/play.err");
-  const std::string playing =
-      "front-left=" + RawVolume(50 * 65535 / 100) + " front-right=" + RawVolume(80 * 65535 / 100);
-  const auto deadline = Clock::now() + std::chrono::seconds(5);
-  while (server.SinkVolume(alsa_test::kStereo96k) != playing && Clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  EXPECT_EQ(server.SinkVolume(alsa_test::kStereo96k), playing);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_EQ(WaitAtMost(pid, std::chrono::milliseconds(0)), -1) << "ended before the signal";
-  kill(pid, GetParam());
-  EXPECT_EQ(WaitAtMost(pid, std::chrono::seconds(2)), 0);
-  EXPECT_EQ(server.SinkVolume(alsa_test::kStereo96k), before);
+  const std::string users = server.SinkVolume(alsa_test::kStereo96k);
+  const std::string folder = server.Folder();
+  const std::vector<std::string> tone{"--frequency", "1000", "--duration", "300", "--waveform", "triangle", "--stereo"};
+  std::vector<std::string> render{TONEGEN_PATH, "render", "-o", folder + "/tone.wav"};
+  render.insert(render.end(), tone.begin(), tone.end());
+  ASSERT_EQ(alsa_test::Run(render).exitCode, 0);
+  const alsa_test::TestSound sound = ReadRendered(folder + "/tone.wav", 0xCCCC7FFF);  // 50 % left, 80 % right
+  std::vector<std::string> play{TONEGEN_PATH, "play", "--volume", "50:80"};
+  play.insert(play.end(), tone.begin(), tone.end());
+  alsa_test::Recorder recorder(alsa_test::kStereo96k);
+  const auto start = Clock::now();
+  const pid_t pid = alsa_test::Spawn(play, "/dev/null", folder + "/play.err");
+  ASSERT_EQ(WaitAtMost(pid, std::chrono::seconds(10)), 0) << ReadFile(folder + "/play.err");
+  const auto ended = Clock::now();
+  const std::vector<int16_t> rec = recorder.Finish();
+  // The tone starts at 0: find it by its first non-silent sample.
+  const size_t offset = alsa_test::FirstSound(rec) - alsa_test::FirstSound(sound.recorded);
+  EXPECT_EQ(alsa_test::MatchingRun(rec, offset, sound, false), sound.recorded.size());
+  EXPECT_GE(ended, recorder.ArrivalOf(alsa_test::EndOfSound(rec) - 1) - std::chrono::milliseconds(25))
+      << "ended before the tone was heard";
+  std::printf("[ play ] a 300 ms tone: tonegen play took %.0f ms\n",
+              std::chrono::duration<double, std::milli>(ended - start).count());
+  EXPECT_EQ(server.SinkVolume(alsa_test::kStereo96k), users);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, TonegenLoopTest, testing::Values(SIGINT, SIGTERM),
+class TonegenSignalTest : public testing::TestWithParam<int> {};
+
+// A loop ends on the signal with status 0; a single play stops at once, as
+// a tool cut short: 128 + the signal.
+TEST_P(TonegenSignalTest, StopsALoopAndASinglePlayAtOnce) {
+  PulseServer& server = PulseServer::Get();
+  server.UseSink(alsa_test::kStereo96k);
+  const std::string err = server.Folder() + "/play.err";
+  for (const bool loop : {true, false}) {
+    SCOPED_TRACE(loop ? "--loop" : "a single play");
+    std::vector<std::string> play{TONEGEN_PATH, "play", "--stereo", "--frequency", "500", "--duration",
+                                  loop ? "100" : "5000"};
+    if (loop) play.push_back("--loop");
+    const pid_t pid = alsa_test::Spawn(play, "/dev/null", err);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // past a slow server's start
+    ASSERT_EQ(WaitAtMost(pid, std::chrono::milliseconds(0)), -1) << "ended before the signal";
+    const auto signalled = Clock::now();
+    kill(pid, GetParam());
+    EXPECT_EQ(WaitAtMost(pid, std::chrono::seconds(2)), loop ? 0 : 128 + GetParam()) << ReadFile(err);
+    EXPECT_LT(Clock::now() - signalled, std::chrono::milliseconds(400));
+    EXPECT_EQ(ReadFile(err), "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, TonegenSignalTest, testing::Values(SIGINT, SIGTERM),
                          [](const auto& info) { return info.param == SIGINT ? "SIGINT" : "SIGTERM"; });
+
+// No server: one line with the reason, status 1, for a single play and a
+// loop alike.
+TEST(TonegenPlayTest, WithoutAServerSaysWhyAndFails) {
+  const std::string folder = PulseServer::Get().Folder();
+  for (const char* loop : {"--stereo", "--loop"}) {
+    const pid_t pid = alsa_test::Spawn({TONEGEN_PATH, "play", loop}, "/dev/null", folder + "/play.err",
+                                       {"PULSE_SERVER=unix:" + folder + "/refused.sock"});
+    EXPECT_EQ(WaitAtMost(pid, std::chrono::seconds(5)), 1) << loop;
+    EXPECT_EQ(ReadFile(folder + "/play.err"), "tonegen: cannot open sound device 'default': Connection refused\n");
+  }
+}
 
 }  // namespace
