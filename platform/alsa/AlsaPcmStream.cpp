@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/alsa/Diagnostics.h"
+#include "platform/alsa/RealTime.h"
 
 namespace platform::alsa {
 namespace {
@@ -50,6 +51,7 @@ std::string FormatText(const WaveImage& wave) {
 std::unique_ptr<PcmStream> AlsaPcmStream::Open(const std::string& device, const WaveImage& wave,
                                               std::string& error) {
   SilenceAlsaErrors();
+  const ScopedRealTimePriority carrier;  // for the client library's own thread
   snd_pcm_t* pcm = nullptr;
   int err = snd_pcm_open(&pcm, device.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
   if (err < 0) {

@@ -1,12 +1,10 @@
 #include "platform/alsa/Playback.h"
 
-#include <pthread.h>
-#include <sched.h>
-
 #include <algorithm>
 #include <optional>
 
 #include "platform/alsa/FadeOut.h"
+#include "platform/alsa/RealTime.h"
 #include "platform/alsa/Volume.h"
 
 namespace platform::alsa {
@@ -36,15 +34,6 @@ constexpr milliseconds kSettled{60};
 // sound server that reports running dry loses what arrives just then).
 // Later, it waits for the queue to play out and starts the stream afresh.
 constexpr milliseconds kHandOverMargin{10};
-
-// A low real-time priority for the thread that feeds the sound, where the
-// system grants one (it usually does only to privileged processes): the
-// sound then keeps going on a busy machine. Otherwise it runs as it is.
-void TryRealTimePriority() {
-  sched_param param{};
-  param.sched_priority = 3;
-  pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
-}
 
 bool IsFinal(Playback::State state) {
   return state == Playback::State::kHandingOver || state == Playback::State::kClosing ||

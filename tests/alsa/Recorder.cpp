@@ -1,5 +1,6 @@
 #include "Recorder.h"
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <stdexcept>
@@ -15,6 +16,11 @@ Recorder::Recorder(const std::string& address, const Sink& sink) {
                      "--channels=" + std::to_string(sink.channels), "--latency-msec=5", "-d",
                      std::string(sink.name) + ".monitor"},
                     &fd_, "/dev/null", {"PULSE_SERVER=" + address});
+  // The recorder at the player's real-time priority, where the system grants
+  // it: a recorder that reads late on a busy machine loses what it records.
+  sched_param param{};
+  param.sched_priority = 3;
+  sched_setscheduler(pid_, SCHED_FIFO, &param);
   // The monitor of a null sink delivers silence all the time: the first bytes
   // mean parec is connected and recording.
   reader_ = std::thread([this] { Read(); });

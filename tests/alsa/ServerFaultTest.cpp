@@ -52,10 +52,7 @@ TestSound AsTestSound(const TToneGen& g) {
 
 // Loop points of the generator's image heard bit for bit in a recording.
 size_t LoopPointsHeard(const std::vector<int16_t>& rec, const TestSound& sound) {
-  const size_t first = alsa_test::FirstSound(rec);
-  const size_t leadingSilence = alsa_test::FirstSound(sound.recorded);
-  if (first == rec.size() || first < leadingSilence) return 0;
-  return alsa_test::MatchingRun(rec, first - leadingSilence, sound, true) / sound.recorded.size();
+  return alsa_test::LoopHeard(rec, sound) / sound.recorded.size();
 }
 
 TEST(ServerFaultTest, ServerKilledInALoopingStepAndStartedAgainTheNextPlaySounds) {

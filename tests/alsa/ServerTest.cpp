@@ -9,9 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <algorithm>
 #include <cstdio>
-#include <optional>
 #include <thread>
 
 #include "PulseServer.h"
@@ -42,50 +40,10 @@ TestSound Noise(int ms, uint32_t seed = 1) {
   return alsa_test::MakeNoiseSound(kSink.rate, kSink.channels, 16, kSink.rate * ms / 1000, seed);
 }
 
-// A sink's monitor, where the recorder listens, misses the start of a
-// sound when PulseAudio rewinds the sink for the new stream (it has already
-// passed on that stretch of silence): up to 25 ms in the same setup with
-// aplay. So a recording may begin this far into the sound; from there on,
-// every frame must be there, once and in order.
-constexpr size_t kMonitorMissesAtMost = kSink.rate * 30 / 1000 * kSink.channels;
-
-// Where in `sound` the first sound of the recording is (within the
-// stretch a monitor may miss), or nothing.
-std::optional<size_t> RecordingStartsAt(const Recording& rec, size_t first, const TestSound& sound) {
-  const size_t n = std::min<size_t>(64, rec.size() - first);
-  for (size_t k = 0; k <= kMonitorMissesAtMost && k + n <= sound.recorded.size(); k += size_t(kSink.channels)) {
-    if (std::equal(rec.begin() + long(first), rec.begin() + long(first + n), sound.recorded.begin() + long(k))) return k;
-  }
-  return std::nullopt;
-}
-
-// `sound` from sample `k` on (round and round when `loop`).
-TestSound From(const TestSound& sound, size_t k, bool loop) {
-  TestSound rest = sound;
-  if (loop) {
-    std::rotate(rest.recorded.begin(), rest.recorded.begin() + long(k), rest.recorded.end());
-  } else {
-    rest.recorded.erase(rest.recorded.begin(), rest.recorded.begin() + long(k));
-  }
-  return rest;
-}
-
-// `sound` once, whole and in order, from the first sound in the recording
-// (less what the monitor misses), and nothing after it.
-testing::AssertionResult HeardOnceWhole(const Recording& rec, const TestSound& sound) {
-  const size_t first = FirstSound(rec);
-  if (first == rec.size()) return testing::AssertionFailure() << "nothing was heard";
-  const std::optional<size_t> start = RecordingStartsAt(rec, first, sound);
-  if (!start) return testing::AssertionFailure() << "the recording does not start with the sound's first 30 ms";
-  const TestSound heard = From(sound, *start, false);
-  const size_t run = MatchingRun(rec, first, heard, false);
-  if (run != heard.recorded.size()) {
-    return testing::AssertionFailure() << "the recording differs at sample " << *start + run << " of "
-                                       << sound.recorded.size() << ": "
-                                       << alsa_test::DifferenceAt(rec, first + run, sound, *start + run).Describe();
-  }
-  if (EndOfSound(rec) != first + run) return testing::AssertionFailure() << "sound after the end";
-  return testing::AssertionSuccess();
+testing::AssertionResult HeardWhole(const Recording& rec, const TestSound& sound) {
+  const std::string difference = alsa_test::HeardOnceWhole(rec, sound);
+  if (difference.empty()) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << difference;
 }
 
 class ServerTest : public testing::TestWithParam<OwnServer::Kind> {
@@ -101,7 +59,7 @@ TEST_P(ServerTest, TheWholeSoundIsHeardAndASynchronousPlayReturnsOnceItHasBeen) 
   ASSERT_EQ(backend_.PlaySound(sound.Address(), nullptr, SND_MEMORY), 1) << backend_.PlaybackError();
   const auto returned = Clock::now();
   const Recording rec = recorder.Finish();
-  ASSERT_TRUE(HeardOnceWhole(rec, sound));
+  ASSERT_TRUE(HeardWhole(rec, sound));
   // The recording's arrival times lag the sound by parec's own few ms.
   const auto lastHeard = recorder.ArrivalOf(EndOfSound(rec) - 1);
   std::printf("[ %s ] a 1000 ms sound: returned after %.0f ms, %.1f ms after its end reached the recording\n",
@@ -118,12 +76,8 @@ TEST_P(ServerTest, AStopIsHeardWithin50Milliseconds) {
   const auto stopping = Clock::now();
   backend_.PlaySound(nullptr, nullptr, 0);
   const Recording rec = recorder.Finish();
-  const size_t first = FirstSound(rec);
-  ASSERT_NE(first, rec.size()) << "nothing was heard";
-  const std::optional<size_t> start = RecordingStartsAt(rec, first, sound);
-  ASSERT_TRUE(start.has_value()) << "the recording does not start with the loop's first 30 ms";
-  EXPECT_GE(MatchingRun(rec, first, From(sound, *start, true), true), 2 * sound.recorded.size())
-      << "the loop was not heard whole";
+  ASSERT_NE(FirstSound(rec), rec.size()) << "nothing was heard";
+  EXPECT_GE(alsa_test::LoopHeard(rec, sound), 2 * sound.recorded.size()) << "the loop was not heard whole";
   const double heard = Ms(recorder.ArrivalOf(EndOfSound(rec) - 1) - stopping);
   std::printf("[ %s ] the last sound reached the recording %.1f ms after the stop\n",
               alsa_test::KindName(GetParam()), heard);
@@ -151,7 +105,7 @@ TEST_P(ServerTest, TheProgramsVolumeScalesItsOwnSamplesAndLeavesTheSinksAlone) {
     for (size_t i = 0; i < scaled.recorded.size(); ++i) {
       scaled.recorded[i] = int16_t(samples[2 * i] | samples[2 * i + 1] << 8);
     }
-    EXPECT_TRUE(HeardOnceWhole(recorder.Finish(), scaled));
+    EXPECT_TRUE(HeardWhole(recorder.Finish(), scaled));
   }
 
   server_.SetSinkVolume("19661", "13107");
@@ -190,8 +144,36 @@ TEST_P(ServerTest, AKilledServerEndsALoopAtOnceAndTheNextPlayIsHeardOnTheRestart
   const TestSound next = Noise(300, 2);
   Recorder recorder(server_.Address(), kSink);
   ASSERT_EQ(backend_.PlaySound(next.Address(), nullptr, SND_MEMORY), 1) << backend_.PlaybackError();
-  EXPECT_TRUE(HeardOnceWhole(recorder.Finish(), next));
+  EXPECT_TRUE(HeardWhole(recorder.Finish(), next));
 }
+
+// Every format the player plays, on the shared PulseAudio server (default
+// settings), each through a sink of its own rate and channels: heard whole.
+struct Format {
+  const char* name;
+  alsa_test::Sink sink;
+  int bits;
+};
+void PrintTo(const Format& format, std::ostream* out) { *out << format.name; }
+
+class FormatTest : public testing::TestWithParam<Format> {};
+
+TEST_P(FormatTest, IsHeardWhole) {
+  const alsa_test::Sink sink = GetParam().sink;
+  alsa_test::PulseServer::Get().UseSink(sink);
+  platform::alsa::AlsaMultimedia backend;
+  const TestSound sound = alsa_test::MakeNoiseSound(sink.rate, sink.channels, GetParam().bits, sink.rate * 300 / 1000);
+  Recorder recorder(sink);
+  ASSERT_EQ(backend.PlaySound(sound.Address(), nullptr, SND_MEMORY), 1) << backend.PlaybackError();
+  EXPECT_TRUE(HeardWhole(recorder.Finish(), sound));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, FormatTest,
+                         testing::Values(Format{"Mono16At96k", alsa_test::kMono96k, 16},
+                                         Format{"Stereo16At44k", alsa_test::kStereo44k, 16},
+                                         Format{"Mono8At44k", alsa_test::kMono44k, 8},
+                                         Format{"Stereo8At96k", alsa_test::kStereo96k, 8}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Servers, ServerTest,
                          testing::Values(OwnServer::Kind::kPulseAudio, OwnServer::Kind::kPipeWirePulse,

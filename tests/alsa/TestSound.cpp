@@ -107,6 +107,59 @@ Difference DifferenceAt(const std::vector<int16_t>& recording, size_t at, const 
   return d;
 }
 
+namespace {
+
+// `sound` from sample `k` on (round and round when `loop`).
+TestSound From(const TestSound& sound, size_t k, bool loop) {
+  TestSound rest = sound;
+  if (loop) {
+    std::rotate(rest.recorded.begin(), rest.recorded.begin() + long(k % sound.recorded.size()), rest.recorded.end());
+  } else {
+    rest.recorded.erase(rest.recorded.begin(), rest.recorded.begin() + long(k));
+  }
+  return rest;
+}
+
+// The longest run of `sound` (from one of the samples a monitor may have
+// missed) that the recording holds from its first sound; its start in the
+// sound goes to `start`.
+size_t LongestRun(const std::vector<int16_t>& rec, const TestSound& sound, bool loop, size_t& start) {
+  const size_t first = FirstSound(rec);
+  const size_t channels = size_t(std::max(sound.channels, 1));
+  const size_t most = FirstSound(sound.recorded) + sound.rate * kMonitorMissesAtMostMs / 1000 * channels;
+  size_t best = 0;
+  start = 0;
+  for (size_t k = 0; k <= most && k < sound.recorded.size() && first < rec.size(); k += channels) {
+    if (rec[first] != sound.recorded[k]) continue;
+    const size_t run = MatchingRun(rec, first, From(sound, k, loop), loop);
+    if (run > best) best = run, start = k;
+    if (!loop && run == sound.recorded.size() - k) break;
+  }
+  return best;
+}
+
+}  // namespace
+
+std::string HeardOnceWhole(const std::vector<int16_t>& rec, const TestSound& sound) {
+  const size_t first = FirstSound(rec);
+  if (first == rec.size()) return "nothing was heard";
+  size_t start = 0;
+  const size_t run = LongestRun(rec, sound, false, start);
+  if (run == 0) return "the recording does not start with the sound's first " + std::to_string(kMonitorMissesAtMostMs) + " ms";
+  if (start + run != sound.recorded.size()) {
+    return "the recording differs at sample " + std::to_string(start + run) + " of " +
+           std::to_string(sound.recorded.size()) + ": " +
+           DifferenceAt(rec, first + run, sound, start + run).Describe();
+  }
+  if (EndOfSound(rec) != first + run) return "sound after the end";
+  return {};
+}
+
+size_t LoopHeard(const std::vector<int16_t>& rec, const TestSound& sound) {
+  size_t start = 0;
+  return LongestRun(rec, sound, true, start);
+}
+
 std::string Difference::Describe() const {
   std::string text = std::to_string(silence) + " samples of silence, then ";
   if (ended) return text + "the end of the recording";

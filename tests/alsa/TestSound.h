@@ -35,6 +35,21 @@ size_t EndOfSound(const std::vector<int16_t>& samples);
 // (repeated over and over when `repeat`, else once).
 size_t MatchingRun(const std::vector<int16_t>& recording, size_t start, const TestSound& sound, bool repeat);
 
+// A sink's monitor, where a recorder listens, misses the start of a sound
+// when PulseAudio rewinds the sink for the new stream (the monitor has
+// already passed on that stretch of silence): up to 25 ms with aplay in the
+// same setup. So a recording may begin this far into the sound; from there
+// on, every frame must be there, once and in order.
+constexpr int kMonitorMissesAtMostMs = 30;
+
+// Whether the recording holds `sound` once, whole and in order, from its
+// first sound (less what the monitor may miss) and nothing after it: empty
+// when it does, else what it holds instead.
+std::string HeardOnceWhole(const std::vector<int16_t>& recording, const TestSound& sound);
+// How many samples of `sound`, round and round, the recording holds from
+// its first sound (less what the monitor may miss) on.
+size_t LoopHeard(const std::vector<int16_t>& recording, const TestSound& sound);
+
 // What a recording holds from `at`, where it stopped matching the sound at
 // the sound's sample `matched`: how much silence, and from which of the
 // sound's samples it goes on after that (nothing when it is not the sound).

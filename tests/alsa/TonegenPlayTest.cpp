@@ -50,13 +50,15 @@ alsa_test::TestSound ReadRendered(const std::string& path, uint32_t volume) {
   std::vector<uint8_t> samples(wave->samples, wave->samples + wave->Bytes());
   platform::alsa::ApplyVolume(samples.data(), wave->frames, *wave, volume);
   for (size_t i = 0; i + 1 < samples.size(); i += 2) sound.recorded.push_back(int16_t(samples[i] | samples[i + 1] << 8));
+  sound.rate = wave->rate;
+  sound.channels = wave->channels;
+  sound.frames = wave->frames;
   return sound;
 }
 
 TEST(TonegenPlayTest, PlaysOnceExactlyWhatRenderWritesAtItsOwnVolumeLeavingTheSinks) {
   PulseServer& server = PulseServer::Get();
-  server.UseSink(alsa_test::kStereo96k);
-  ASSERT_EQ(alsa_test::Run({"pactl", "set-sink-volume", "s96", "30000", "20000"}).exitCode, 0);
+  server.UseSink(alsa_test::kStereo96k);  // at full volume: the monitor records after the sink's volume
   const std::string users = server.SinkVolume(alsa_test::kStereo96k);
   const std::string folder = server.Folder();
   const std::vector<std::string> tone{"--frequency", "1000", "--duration", "300", "--waveform", "triangle", "--stereo"};
@@ -72,9 +74,7 @@ TEST(TonegenPlayTest, PlaysOnceExactlyWhatRenderWritesAtItsOwnVolumeLeavingTheSi
   ASSERT_EQ(WaitAtMost(pid, std::chrono::seconds(10)), 0) << ReadFile(folder + "/play.err");
   const auto ended = Clock::now();
   const std::vector<int16_t> rec = recorder.Finish();
-  // The tone starts at 0: find it by its first non-silent sample.
-  const size_t offset = alsa_test::FirstSound(rec) - alsa_test::FirstSound(sound.recorded);
-  EXPECT_EQ(alsa_test::MatchingRun(rec, offset, sound, false), sound.recorded.size());
+  EXPECT_EQ(alsa_test::HeardOnceWhole(rec, sound), "");
   EXPECT_GE(ended, recorder.ArrivalOf(alsa_test::EndOfSound(rec) - 1) - std::chrono::milliseconds(25))
       << "ended before the tone was heard";
   std::printf("[ play ] a 300 ms tone: tonegen play took %.0f ms\n",

@@ -1,0 +1,28 @@
+#pragma once
+// A low real-time priority for the threads that carry the sound, where the
+// system grants one (it usually does only to privileged processes): the
+// sound then keeps going on a busy machine. Otherwise they run as they are.
+namespace platform::alsa {
+
+// Gives the calling thread the sound's real-time priority, if it can.
+void TryRealTimePriority();
+
+// The calling thread at the sound's real-time priority for the lifetime of
+// the guard, then as it was. A sound server's client library starts a
+// thread of its own when a stream is opened (libpulse's main loop,
+// PipeWire's thread loop), which carries every frame to the server; it
+// inherits the opening thread's scheduling, so the open runs under this.
+class ScopedRealTimePriority {
+ public:
+  ScopedRealTimePriority();
+  ~ScopedRealTimePriority();
+  ScopedRealTimePriority(const ScopedRealTimePriority&) = delete;
+  ScopedRealTimePriority& operator=(const ScopedRealTimePriority&) = delete;
+
+ private:
+  int policy_ = 0;
+  int priority_ = 0;
+  bool saved_ = false;
+};
+
+}  // namespace platform::alsa
