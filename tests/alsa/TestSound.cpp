@@ -121,8 +121,8 @@ TestSound From(const TestSound& sound, size_t k, bool loop) {
 }
 
 // The longest run of `sound` (from one of the samples a monitor may have
-// missed) that the recording holds from its first sound; its start in the
-// sound goes to `start`.
+// missed) that the recording holds from its first sound, and its start in
+// the sound (`start`).
 size_t LongestRun(const std::vector<int16_t>& rec, const TestSound& sound, bool loop, size_t& start) {
   const size_t first = FirstSound(rec);
   const size_t channels = size_t(std::max(sound.channels, 1));
@@ -131,9 +131,10 @@ size_t LongestRun(const std::vector<int16_t>& rec, const TestSound& sound, bool 
   start = 0;
   for (size_t k = 0; k <= most && k < sound.recorded.size() && first < rec.size(); k += channels) {
     if (rec[first] != sound.recorded[k]) continue;
+    // A tone repeats itself: of the starts that match as far, the latest
+    // is the right one (an earlier one runs out at the sound's end).
     const size_t run = MatchingRun(rec, first, From(sound, k, loop), loop);
-    if (run > best) best = run, start = k;
-    if (!loop && run == sound.recorded.size() - k) break;
+    if (run >= best) best = run, start = k;
   }
   return best;
 }
