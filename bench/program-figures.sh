@@ -8,6 +8,8 @@
 #     twenty steps, each cut short with "Megszakít" (xdotool clicks);
 #   - the gap between two steps, from the stop of one tone to the start of
 #     the next (orvanta_step_bench), square and sine.
+# The sound server is PulseAudio as it comes (bench/sound-figures.sh has the
+# sound figures on PulseAudio and PipeWire).
 #
 #   bench/program-figures.sh [BUILD_DIR] [RUNS]
 #
@@ -38,7 +40,7 @@ trap cleanup EXIT
 export XDG_RUNTIME_DIR=$work PULSE_SERVER=unix:$work/pa.sock QT_QPA_PLATFORM=xcb
 pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --use-pid-file=no \
   -L "module-native-protocol-unix auth-anonymous=1 socket=$work/pa.sock" \
-  -L "module-null-sink sink_name=figures rate=96000 channels=1 format=s16le norewinds=1" >"$work/pa.log" 2>&1 &
+  -L "module-null-sink sink_name=figures rate=96000 channels=1 format=s16le" >"$work/pa.log" 2>&1 &
 pulse=$!
 for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
 pactl info >/dev/null

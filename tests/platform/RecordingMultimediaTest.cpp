@@ -33,10 +33,20 @@ TEST(RecordingMultimediaTest, KeepsTheImageBytesAsTheyWereAtTheCall) {
   EXPECT_EQ(device.Plays()[0].flags, 5u);
 }
 
-TEST(RecordingMultimediaTest, SilentDefaultReadsVolumeZero) {
+TEST(RecordingMultimediaTest, SilentDefaultReadsVolumeZeroAndNoPlaybackError) {
   DWORD volume = 123;
   EXPECT_EQ(waveOutGetVolume(0, &volume), MMSYSERR_NOERROR);
   EXPECT_EQ(volume, 0u);
+  EXPECT_EQ(platform::LastPlaybackError(), "");
+}
+
+// A tool asks the process's backend why its sound failed.
+TEST(RecordingMultimediaTest, ReportsThePlaybackErrorItIsGiven) {
+  RecordingMultimedia device;
+  platform::ScopedMultimediaBackend guard(device);
+  EXPECT_EQ(platform::LastPlaybackError(), "");
+  device.SetPlaybackError("sound device 'default' failed: Input/output error");
+  EXPECT_EQ(platform::LastPlaybackError(), "sound device 'default' failed: Input/output error");
 }
 
 }  // namespace
