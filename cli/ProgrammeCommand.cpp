@@ -162,19 +162,16 @@ int RunProgramme(std::span<char* const> args, char* const* argv) {
   if (list) return WriteOut(ListText(plan)) ? 0 : kExitFailure;
 #ifdef ORVANTA_HAVE_ALSA
   (void)argv;
-  if (exporting) {
-    TToneGen generator(nullptr);
-    ProgrammeContext context(generator);
-    ParseOptions<ToneContext>(ProgrammeOptions(), args, context);  // checked above: cannot fail now
-    return ExportProgramme(plan, generator, context.envelope, {context.exportPath, context.flacLevel});
-  }
-  PrepareSoundDevice();
-  PlayEnd end;
+  if (!exporting) PrepareSoundDevice();
+  RunEnd end;
   {
     TToneGen generator(nullptr);
     ProgrammeContext context(generator);
-    ParseOptions<ToneContext>(ProgrammeOptions(), args, context);
-    end = PlayProgramme(plan, generator, context.envelope);
+    ParseOptions<ToneContext>(ProgrammeOptions(), args, context);  // checked above: cannot fail now
+    if (exporting)
+      end = ExportProgramme(plan, generator, context.envelope, {context.exportPath, context.flacLevel});
+    else
+      end = PlayProgramme(plan, generator, context.envelope);
   }  // the generator stops the sound and gives the volume back
   if (end.signal != 0) EndBySignal(end.signal);
   return end.status;

@@ -36,6 +36,13 @@ bool AnyStepWaits(const Plan& plan);
 // Milliseconds as a clock reads: "3:00", "1:00:00", "0:00.600".
 std::string ClockText(int64_t milliseconds);
 
+// How a run or an export ended: the exit status, and the stop signal that
+// ended it (0 if none), to end the process by once all is cleaned up.
+struct RunEnd {
+  int status = 0;
+  int signal = 0;
+};
+
 // The image a step loops, as the window sets it: three seconds of its
 // whole hertz in its waveform, repeated.
 constexpr int16_t kStepImageMilliseconds = 3000;

@@ -43,7 +43,7 @@ void PrepareSoundDevice() {
   InstallSoundDevice();
 }
 
-PlayEnd PlayProgramme(const Plan& plan, TToneGen& generator, bool envelope) {
+RunEnd PlayProgramme(const Plan& plan, TToneGen& generator, bool envelope) {
   generator.SetAsync(true);
   GeneratorSound sound(generator, envelope);
   TerminalIo io;

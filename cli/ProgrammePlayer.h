@@ -8,13 +8,7 @@
 // the generator that plays is created.
 void PrepareSoundDevice();
 
-// How a played programme ended: the exit status, and the signal that
-// stopped it (0 if none), for EndBySignal once the generator is gone.
-struct PlayEnd {
-  int status = 0;
-  int signal = 0;
-};
-
 // Plays the plan with `generator`, set up with the run's tone options;
-// `envelope` shapes each step's image.
-PlayEnd PlayProgramme(const Plan& plan, TToneGen& generator, bool envelope);
+// `envelope` shapes each step's image. A stop signal's end is for
+// EndBySignal once the generator is gone.
+RunEnd PlayProgramme(const Plan& plan, TToneGen& generator, bool envelope);
