@@ -11,7 +11,8 @@
 #include "cli/FlacSink.h"
 #include "cli/OutputFile.h"
 #include "cli/SoundFileSink.h"
-#include "cli/ToneOptions.h"
+#include "cli/Options.h"
+#include "cli/Printable.h"
 #include "cli/Usage.h"
 
 namespace {

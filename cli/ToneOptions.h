@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/Options.h"
+#include "cli/Printable.h"
 #include "tonegen/ToneGen.h"
 
 struct ToneContext {
@@ -36,6 +37,3 @@ int Configure(std::span<const Option<ToneContext>> table, std::span<char* const>
 // Applies the note names in the order given; the first rejected one is the
 // error, and the caller then writes nothing.
 std::string ApplyNotes(ToneContext& context);
-
-// The text for a one-line message: control bytes as \xNN, long texts cut.
-std::string Printable(std::string_view text);
