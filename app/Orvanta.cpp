@@ -1,28 +1,37 @@
 // The program block: the application object with its title, the three
-// windows from their stored descriptions, and the message loop. The program
-// reads no command line. Sound goes through ALSA when the build has it;
-// otherwise the program stays silent.
+// windows from their stored descriptions, and the message loop. The command
+// line takes only --help and --version. Sound goes through ALSA when the
+// build has it; otherwise the program stays silent. While a programme plays,
+// the desktop is asked over D-Bus not to suspend or lock.
 #include <cstdio>
 #include <exception>
 
+#include "app/CommandLine.h"
 #include "app/Unit1.h"
 #include "app/Unit2.h"
 #include "app/Unit3.h"
 #include "gui/Application.h"
+#include "gui/DBusSleepInhibitor.h"
 #include "gui/Signals.h"
 #ifdef ORVANTA_HAVE_ALSA
 #include "platform/alsa/AlsaMultimedia.h"
 #endif
 
-int main() {
+int main(int argc, char** argv) {
+  if (const auto status = HandleCommandLine({argv + 1, argc > 0 ? static_cast<size_t>(argc - 1) : 0u}, stdout, stderr))
+    return *status;
   try {
+    // Without a display this ends the program (status 1, one line saying
+    // why) before the sound device is touched.
+    TApplication application;
 #ifdef ORVANTA_HAVE_ALSA
     // Before Form1 makes the generator, so that it saves the real volume.
     platform::alsa::InstallAlsaMultimedia();
 #endif
-    TApplication application;
     Application->Initialize();
     Application->SetTitle("Sonavell");
+    DBusSleepInhibitor awake(Application->Title());
+    SetSleepInhibitor(&awake);
     Application->CreateForm(Form1);
     Application->CreateForm(forminf);
     Application->CreateForm(Form3);
@@ -30,7 +39,7 @@ int main() {
     Application->Run();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "orvanta: %s\n", e.what());
-    return 1;
+    return kExitFailure;
   }
-  return 0;
+  return kExitOk;
 }

@@ -1,11 +1,13 @@
 #include "app/Unit1.h"
 
 #include <cstdint>
+#include <optional>
 
 #include "app/Unit2.h"
 #include "app/Unit3.h"
 #include "gui/Application.h"
 #include "gui/ProgressBar.h"
+#include "gui/SleepInhibitor.h"
 #include "gui/SysUtils.h"
 #include "programme/BuiltinProgramme.h"
 #include "tonegen/ToneGen.h"
@@ -16,6 +18,9 @@ TForm1* Form1 = nullptr;
 namespace {
 
 constexpr uint32_t kMillisecondsPerMinute = 60000;
+
+// Why the desktop is kept awake, as its power settings may show it.
+constexpr const char* kAwakeReason = "Frekvenciaprogram lejátszása";
 
 }  // namespace
 
@@ -59,8 +64,11 @@ void TForm1::RadioGroup1Click(TComponent* /*Sender*/) {
 
 // The whole programme in one handler: each step plays its tone in a loop and
 // waits in the progress dialog's modal loop until a tick of Timer1,
-// "Megszakít" or the dialog's close button ends it.
+// "Megszakít" or the dialog's close button ends it. From the first tone to
+// the end of the run, however it ends, the desktop is kept awake: a run
+// lasts an hour by default.
 void TForm1::Button5Click(TComponent* /*Sender*/) {
+  std::optional<SleepHold> awake;
   int number = 0;
   for (const BuiltinStep& step : kBuiltinSteps) {
     ++number;
@@ -71,6 +79,7 @@ void TForm1::Button5Click(TComponent* /*Sender*/) {
     ToneGen1->SetDuration(3000);
     ToneGen1->SetLoop(true);
     ToneGen1->Play();
+    if (!awake) awake.emplace(kAwakeReason);
     Timer1->SetInterval(static_cast<uint32_t>(MinutesFromText(Edit1->Text())) * kMillisecondsPerMinute);
     Timer1->SetEnabled(true);
     forminf->Label1->SetCaption(step.dialog);

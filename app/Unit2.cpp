@@ -12,6 +12,7 @@ Tforminf::Tforminf(TComponent* Owner) : TForm(Owner) {
   PublishField("Label2", Label2);
   PublishMethod("Button1Click", &Tforminf::Button1Click);
   PublishMethod("FormClose", &Tforminf::FormClose);
+  SetCloseOnEscape(true);  // Escape ends the step as the close button does
 }
 
 void Tforminf::Button1Click(TComponent* /*Sender*/) {

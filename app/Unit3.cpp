@@ -12,6 +12,7 @@ TForm3::TForm3(TComponent* Owner) : TForm(Owner) {
   PublishMethod("Label1MouseMove", &TForm3::Label1MouseMove);
   PublishMethod("FormMouseMove", &TForm3::FormMouseMove);
   PublishMethod("Label1Click", &TForm3::Label1Click);
+  SetCloseOnEscape(true);  // Escape hides the window
 }
 
 void TForm3::Label1MouseMove(TComponent* /*Sender*/, TShiftState /*Shift*/, int /*X*/, int /*Y*/) {

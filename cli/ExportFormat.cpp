@@ -47,7 +47,7 @@ std::optional<std::string> RateRefusal(ExportFormat format, uint32_t rate) {
 }
 
 bool NeedsRf64(uint64_t dataBytes) {
-  // The RIFF size field holds the data and the chunks beside it: the format
-  // and the tags, well within 4 KiB.
-  return dataBytes > UINT32_MAX - 4096;
+  // The RIFF size holds "WAVE", the format chunk (24 bytes), the data
+  // chunk's header (8) and the data, with a pad byte when it is odd.
+  return dataBytes + (dataBytes & 1) > UINT32_MAX - 36;
 }

@@ -17,4 +17,5 @@ std::optional<ExportFormat> FormatOfPath(std::string_view path);
 std::optional<std::string> RateRefusal(ExportFormat format, uint32_t rate);
 
 // WAV counts its bytes in 32 bits: a longer file is written as RF64.
+// `dataBytes`: the samples' bytes.
 bool NeedsRf64(uint64_t dataBytes);

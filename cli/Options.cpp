@@ -1,9 +1,7 @@
 #include "cli/Options.h"
 
-#include <array>
-#include <cctype>
 #include <charconv>
-#include <cstdlib>
+#include <cstdio>
 
 std::optional<long long> ParseInteger(std::string_view text, long long min, long long max) {
   long long value = 0;
@@ -13,32 +11,20 @@ std::optional<long long> ParseInteger(std::string_view text, long long min, long
   return value;
 }
 
-std::optional<int16_t> ParseSaturatedInt16(std::string_view text) {
-  long long value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || end != text.data() + text.size()) return std::nullopt;
-  if (ec == std::errc::result_out_of_range) value = text.starts_with('-') ? -32768 : 32767;
-  else if (ec != std::errc()) return std::nullopt;
-  if (value < -32768) value = -32768;
-  if (value > 32767) value = 32767;
-  return static_cast<int16_t>(value);
-}
-
-std::optional<TTGWave> ParseWaveform(std::string_view text) {
-  static constexpr std::array<std::string_view, 5> kNames = {"sine", "square", "triangle", "sawtooth", "noise"};
-  for (size_t i = 0; i < kNames.size(); ++i)
-    if (text == kNames[i]) return static_cast<TTGWave>(i);
-  if (const auto ordinal = ParseInteger(text, 0, 255)) return static_cast<TTGWave>(*ordinal);
-  return std::nullopt;
-}
-
-std::optional<float> ParseSingle(std::string_view text) {
-  const std::string copy(text);  // strtof needs the terminating zero
-  if (copy.empty() || std::isspace(static_cast<unsigned char>(copy.front()))) return std::nullopt;
-  char* end = nullptr;
-  const float value = std::strtof(copy.c_str(), &end);
-  if (end != copy.c_str() + copy.size()) return std::nullopt;
-  return value;  // out of range: strtof gives infinity or zero, stored as such
+std::string Printable(std::string_view text, size_t shown) {
+  std::string out;
+  for (const char ch : text.substr(0, shown)) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 32 || c == 127) {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+      out += escaped;
+    } else {
+      out += ch;
+    }
+  }
+  if (text.size() > shown) out += "...";
+  return out;
 }
 
 void PrintOptions(std::span<const OptionText> options, std::FILE* out) {

@@ -9,7 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "tonegen/ToneGen.h"
 
 // What the usage text shows of an option, whatever its command's context.
 struct OptionText {
@@ -39,6 +38,10 @@ inline std::string Quoted(std::string_view text) {
   return out;
 }
 
+// The text for a one-line message: control bytes as \xNN, texts longer than
+// shown bytes cut.
+std::string Printable(std::string_view text, size_t shown = 60);
+
 // "--name" of an option.
 inline std::string LongName(std::string_view name) {
   std::string out = "--";
@@ -67,9 +70,9 @@ std::string ParseOptions(std::span<const Option<Context>> table, std::span<char*
       for (const auto& o : table)
         if (o.shortName != 0 && o.shortName == word[1]) option = &o;
     } else {
-      return "unexpected argument " + Quoted(word);
+      return "unexpected argument " + Quoted(Printable(word));
     }
-    if (option == nullptr) return "unknown option " + Quoted(word);
+    if (option == nullptr) return "unknown option " + Quoted(Printable(word));
     const std::string shown = LongName(option->name);
     std::string_view value;
     if (option->argument.empty()) {
@@ -101,10 +104,3 @@ void PrintOptions(std::span<const OptionText> options, std::FILE* out);
 
 // A whole decimal number within min..max, or nothing.
 std::optional<long long> ParseInteger(std::string_view text, long long min, long long max);
-// A whole number brought into the 16-bit range, so that a property's own
-// clamping sees which side it falls out on; nothing when it is not a number.
-std::optional<int16_t> ParseSaturatedInt16(std::string_view text);
-// A waveform name (sine, square, triangle, sawtooth, noise) or ordinal 0..255.
-std::optional<TTGWave> ParseWaveform(std::string_view text);
-// A decimal number as a 32-bit single ("inf" and "nan" included).
-std::optional<float> ParseSingle(std::string_view text);

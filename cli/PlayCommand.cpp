@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cli/Command.h"
+#include "cli/Ranges.h"
 #include "cli/ToneOptions.h"
 #include "cli/Usage.h"
 #ifdef ORVANTA_HAVE_ALSA
@@ -29,20 +30,23 @@ std::string SetLoop(ToneContext& c, std::string_view) {
   return {};
 }
 
-// LEFT[:RIGHT] in percent; RIGHT defaults to LEFT. Clamped by the component.
+// LEFT[:RIGHT] in percent; RIGHT defaults to LEFT.
 std::string SetVolume(ToneContext& c, std::string_view value) {
   const size_t colon = value.find(':');
-  const auto left = ParseSaturatedInt16(value.substr(0, colon));
-  const auto right = colon == std::string_view::npos ? left : ParseSaturatedInt16(value.substr(colon + 1));
-  if (!left || !right) return Quoted(value) + " is not LEFT[:RIGHT] in percent";
-  c.generator.SetLeftVolume(*left);
-  c.generator.SetRightVolume(*right);
+  long long left = 0;
+  std::string error = ParseWhole(value.substr(0, colon), kPercentRange, left);
+  long long right = left;
+  if (error.empty() && colon != std::string_view::npos)
+    error = ParseWhole(value.substr(colon + 1), kPercentRange, right);
+  if (!error.empty()) return error + " (LEFT[:RIGHT] in percent)";
+  c.generator.SetLeftVolume(static_cast<int16_t>(left));
+  c.generator.SetRightVolume(static_cast<int16_t>(right));
   return {};
 }
 
 const Option<ToneContext> kOwnOptions[] = {
     {"loop", 0, "", "repeat until Ctrl-C or SIGTERM (else play once and wait)", SetLoop},
-    {"volume", 0, "LEFT[:RIGHT]", "device volume in percent while playing (100)", SetVolume},
+    {"volume", 0, "LEFT[:RIGHT]", "device volume in percent while playing, 0..100 (100)", SetVolume},
 };
 
 // The options that shape the tone, then play's own.

@@ -1,23 +1,198 @@
 #include "cli/Preset.h"
 
+#include <bit>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <string_view>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "cli/Options.h"
+#include "cli/Ranges.h"
 #include "component/Streaming.h"
 #include "tonegen/ToneGenClass.h"
 
+namespace {
+
+// A description is a few hundred bytes; anything this large is not one.
+constexpr size_t kLargestPreset = size_t{1} << 20;
+
+std::string Shown(const std::string& path) { return Quoted(Printable(path, path.size())); }
+
+std::string CannotRead(const std::string& path, int error) {
+  return "cannot read " + Shown(path) + ": " + std::strerror(error);
+}
+
+// The whole file into text, or the reason it cannot be read.
+std::string ReadPresetFile(const std::string& path, std::string& text) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return CannotRead(path, errno);
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    close(fd);
+    return CannotRead(path, EISDIR);
+  }
+  std::string error;
+  char chunk[1 << 16];
+  while (error.empty()) {
+    const ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) error = CannotRead(path, errno);
+    if (n <= 0) break;
+    text.append(chunk, static_cast<size_t>(n));
+    if (text.size() > kLargestPreset) error = Shown(path) + ": larger than 1 MiB, not a stored description";
+  }
+  close(fd);
+  return error;
+}
+
+// Bytes in the UTF-8 sequence at text[i], 0 when it is malformed. The
+// range of the second byte rules out overlong forms, surrogates and values
+// past U+10FFFF.
+size_t Utf8Length(std::string_view text, size_t i) {
+  const auto byte = [&](size_t k) { return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0u; };
+  const unsigned lead = byte(0);
+  if (lead < 0xC2 || lead > 0xF4) return 0;
+  size_t length = 2;
+  unsigned low = 0x80, high = 0xBF;
+  if (lead >= 0xF0) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else if (lead >= 0xE0) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  }
+  if (byte(1) < low || byte(1) > high) return 0;
+  for (size_t k = 2; k < length; ++k)
+    if (byte(k) < 0x80 || byte(k) > 0xBF) return 0;
+  return length;
+}
+
+// A stored description is UTF-8 text: no control characters but tab and
+// line ends. "" when it is, else the first line that is not.
+std::string CheckText(std::string_view text) {
+  int line = 1;
+  for (size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    size_t length = 1;
+    if (c == '\n') {
+      ++line;
+    } else if ((c < 0x20 && c != '\t' && c != '\r') || c == 0x7F) {
+      char byte[8];
+      std::snprintf(byte, sizeof byte, "0x%02X", c);
+      return "line " + std::to_string(line) + ": binary data (byte " + byte + "), not a stored description";
+    } else if (c >= 0x80 && (length = Utf8Length(text, i)) == 0) {
+      return "line " + std::to_string(line) + ": not UTF-8 text";
+    }
+    i += length;
+  }
+  return {};
+}
+
+std::string ShownNumber(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.9g", value);
+  return text;
+}
+
+// The range each stored property must keep to, as its option does.
+struct StoredRange {
+  std::string_view property;
+  const Range& range;
+};
+const StoredRange kStoredRanges[] = {
+    {"Frequency", kFrequencyRange},
+    {"Duration", kDurationRange},
+    {"Waveform", kWaveformRange},
+    {"Attack", kPercentRange},
+    {"Hold", kPercentRange},
+    {"Decay", kPercentRange},
+    {"Sustain", kPercentRange},
+    {"Release", kPercentRange},
+    {"LeftVolume", kPercentRange},
+    {"RightVolume", kPercentRange},
+    {"AMAmplitude", kPercentRange},
+    {"AMWaveform", kWaveformRange},
+    {"AMFrequency", kPartialFrequencyRange},
+};
+
+// "" when a number is in range; other kinds of value are the streaming's
+// to judge.
+std::string CheckNumber(const component::Value& value, const Range& range) {
+  if (const auto* i = std::get_if<int64_t>(&value); i != nullptr && !Contains(range, static_cast<long long>(*i)))
+    return NotWithin(std::to_string(*i), range);
+  if (const auto* d = std::get_if<double>(&value); d != nullptr && !Contains(range, *d))
+    return NotWithin(ShownNumber(*d), range);
+  return {};
+}
+
+uint32_t Field(const component::Binary& data, size_t offset) {
+  return data[offset] | (data[offset + 1] << 8) | (data[offset + 2] << 16) |
+         (static_cast<uint32_t>(data[offset + 3]) << 24);
+}
+
+// The partial table's rows keep to the ranges of --partial. A payload cut
+// short is left to the streaming, which reports it.
+std::string CheckPartialTable(const component::Binary& data) {
+  if (data.size() < 4) return {};
+  const auto last = static_cast<int32_t>(Field(data, 0));
+  if (last >= kPartialRows)
+    return "holds rows 0.." + std::to_string(last) + ", the partial table has rows 0.." +
+           std::to_string(kPartialRows - 1);
+  for (int32_t r = 0; r <= last && 4 + 12 * static_cast<size_t>(r) + 12 <= data.size(); ++r) {
+    const size_t at = 4 + 12 * static_cast<size_t>(r);
+    const std::string row = "row " + std::to_string(r) + ": ";
+    const auto amplitude = static_cast<int32_t>(Field(data, at));
+    if (!Contains(kPercentRange, static_cast<long long>(amplitude)))
+      return row + "amplitude " + NotWithin(std::to_string(amplitude), kPercentRange);
+    const uint32_t wave = Field(data, at + 4);
+    if (!Contains(kWaveformRange, static_cast<long long>(wave)))
+      return row + "waveform " + NotWithin(std::to_string(wave), kWaveformRange);
+    const auto frequency = static_cast<double>(std::bit_cast<float>(Field(data, at + 8)));
+    if (!Contains(kPartialFrequencyRange, frequency))
+      return row + "frequency " + NotWithin(ShownNumber(frequency), kPartialFrequencyRange);
+  }
+  return {};
+}
+
+// Throws DescriptionError for the first property out of its range, or for
+// an object nested in the generator's.
+void CheckRanges(const component::ObjectEntry& entry) {
+  if (!entry.children.empty()) {
+    const auto& child = entry.children.front();
+    throw component::DescriptionError(child.line, "",
+                                      "a preset holds one generator, not the nested object " + child.name);
+  }
+  for (const component::PropertyEntry& p : entry.properties) {
+    std::string reason;
+    if (p.name == "AMArrayData") {
+      if (const auto* data = std::get_if<component::Binary>(&p.value)) reason = CheckPartialTable(*data);
+    } else {
+      for (const StoredRange& stored : kStoredRanges)
+        if (stored.property == p.name) reason = CheckNumber(p.value, stored.range);
+    }
+    if (!reason.empty()) throw component::DescriptionError(p.line, p.name, reason);
+  }
+}
+
+}  // namespace
+
 std::string LoadPreset(TToneGen& generator, const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "cannot read '" + path + "': " + std::strerror(errno);
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) return "cannot read '" + path + "'";
+  std::string text;
+  if (std::string error = ReadPresetFile(path, text); !error.empty()) return error;
+  if (std::string error = CheckText(text); !error.empty()) return Shown(path) + ": " + error;
   RegisterToneGenClass();
   try {
-    component::LoadFromText(generator, text);
+    const component::ObjectEntry entry = component::ParseDescription(text);
+    CheckRanges(entry);
+    component::LoadComponent(generator, entry);
   } catch (const component::DescriptionError& e) {
-    return path + ": " + e.what();
+    return Shown(path) + ": " + e.what();
   }
   return {};
 }

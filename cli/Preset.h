@@ -6,9 +6,10 @@
 #include "tonegen/ToneGen.h"
 
 // Fills the generator from the stored description in the file (one object of
-// class TToneGen). Returns an error message naming the file and, for a
-// description it cannot take, the line, the property and the reason; empty
-// on success.
+// class TToneGen, UTF-8 text of at most 1 MiB), whose values keep to the
+// ranges the options keep to (Ranges.h). Returns an error message naming the
+// file and the reason (the system's, or the line, the property and what is
+// wrong with it); empty on success, when the generator holds the preset.
 std::string LoadPreset(TToneGen& generator, const std::string& path);
 
 // The generator's stored description.

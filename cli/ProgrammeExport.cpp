@@ -3,17 +3,19 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cerrno>
+#include <cstring>
 #include <csignal>
 #include <cstdio>
 #include <memory>
 
 #include "cli/ExportFormat.h"
 #include "cli/FlacSink.h"
-#include "cli/OutputFile.h"
 #include "cli/SoundFileSink.h"
+#include "cli/WavSink.h"
 #include "cli/Options.h"
-#include "cli/Printable.h"
 #include "cli/Usage.h"
+#include "platform/OutputFile.h"
 
 namespace {
 
@@ -67,6 +69,11 @@ class Progress {
   const bool shown_;
   std::chrono::steady_clock::time_point last_{};
 };
+
+RunEnd CannotWrite(const std::string& shown, const std::string& why) {
+  std::fprintf(stderr, "tonegen: cannot write %s: %s\n", shown.c_str(), why.c_str());
+  return {kExitFailure, 0};
+}
 
 RunEnd Refuse(const std::string& why) {
   std::fprintf(stderr, "tonegen: %s\n", why.c_str());
@@ -193,25 +200,24 @@ RunEnd ExportProgramme(const Plan& plan, TToneGen& generator, bool envelope, con
   if (*format == ExportFormat::kWav && NeedsRf64(shape.TotalFrames() * shape.FrameBytes()))
     std::fprintf(stderr, "tonegen: %s holds more than WAV's 4 GiB: it is written as RF64\n", shown.c_str());
 
-  OutputFile file;
-  if (std::string why = file.Open(settings.path); !why.empty()) {
-    std::fprintf(stderr, "tonegen: cannot write %s: %s\n", shown.c_str(), why.c_str());
-    return {kExitFailure, 0};
-  }
+  std::signal(SIGPIPE, SIG_IGN);  // a pipe's reader gone is a failed write, with the file abandoned
+  // A WAV file's size is known: where it is written in place, its room is
+  // reserved before a byte changes.
+  const uint64_t size = *format == ExportFormat::kWav ? shape.TotalFrames() * shape.FrameBytes() + 81 : 0;
+  platform::OutputFile file = platform::OutputFile::Open(settings.path, size);
+  if (!file.IsOpen()) return CannotWrite(shown, std::strerror(file.Error()));
   std::string why;
-  std::unique_ptr<ExportSink> sink = *format == ExportFormat::kFlac
-                                         ? MakeFlacSink(file.Fd(), shape, settings.flacLevel)
-                                         : MakeSoundFileSink(file.Fd(), *format, shape, why);
-  if (!sink) {
-    std::fprintf(stderr, "tonegen: cannot write %s: %s\n", shown.c_str(), why.c_str());
-    return {kExitFailure, 0};
-  }
+  std::unique_ptr<ExportSink> sink;
+  if (*format == ExportFormat::kWav)
+    sink = MakeWavSink(file.Descriptor(), shape);
+  else if (*format == ExportFormat::kFlac)
+    sink = MakeFlacSink(file.Descriptor(), shape, settings.flacLevel);
+  else
+    sink = MakeSoundFileSink(file.Descriptor(), *format, shape, why);
+  if (!sink) return CannotWrite(shown, why.empty() ? std::strerror(errno) : why);
   const RunEnd end = Exporter(plan, generator, envelope, shape).Write(*sink);
   sink.reset();
-  if (end.status != 0) return end;  // the file goes with `file`
-  if (std::string failed = file.Commit(); !failed.empty()) {
-    std::fprintf(stderr, "tonegen: cannot write %s: %s\n", shown.c_str(), failed.c_str());
-    return {kExitFailure, 0};
-  }
+  if (end.status != 0) return end;  // `file` goes, and the old file stays as it was
+  if (!file.Commit()) return CannotWrite(shown, std::strerror(file.Error()));
   return {};
 }

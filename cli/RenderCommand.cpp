@@ -1,11 +1,17 @@
-// tonegen render -o FILE: builds the tone's WAV image and writes it to FILE.
-// It never touches the sound device or its volume: the silent platform
-// backend stays in place. Exit status: 0 done, 1 the file could not be
-// written, 2 bad usage or a preset that cannot be read (one line on stderr,
-// no file created or touched).
+// tonegen render -o FILE: builds the tone's WAV image and writes it to FILE
+// as the component's ExportFile writes (see platform/OutputFile.h), or to
+// standard output for "-". It never touches the sound device or its volume:
+// the silent platform backend stays in place. Exit status: 0 done, 1 the
+// file could not be written (the system's reason on stderr), 2 bad usage or
+// a preset that cannot be read (one line on stderr, no file created or
+// touched, nothing written to standard output).
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <vector>
+
+#include "platform/OutputFile.h"
 
 #include "cli/Command.h"
 #include "cli/ToneOptions.h"
@@ -14,13 +20,14 @@
 namespace {
 
 std::string SetOutput(ToneContext& c, std::string_view value) {
+  if (!c.output.empty()) return "given twice";  // one image, one file
   if (value.empty()) return "the file name is empty";
   c.output = value;
   return {};
 }
 
 const Option<ToneContext> kOwnOptions[] = {
-    {"output", 'o', "FILE", "the .wav file to write (required)", SetOutput}};
+    {"output", 'o', "FILE", "the .wav file to write, - for standard output (required)", SetOutput}};
 
 // The output, then the options that shape the tone.
 std::vector<Option<ToneContext>> RenderOptions() {
@@ -30,6 +37,15 @@ std::vector<Option<ToneContext>> RenderOptions() {
 }
 
 std::vector<OptionText> RenderTexts() { return Texts<ToneContext>(kOwnOptions); }
+
+// The image to standard output: a pipe, a terminal or whatever the shell
+// opened.
+int WriteStandardOutput(const TToneGen& generator) {
+  platform::OutputFile out = platform::OutputFile::StandardOutput();
+  if (out.Write(generator.GetDataBuffer(), static_cast<size_t>(generator.DataBufferSize())) && out.Commit()) return 0;
+  std::fprintf(stderr, "tonegen: cannot write to standard output: %s\n", std::strerror(out.Error()));
+  return kExitFailure;
+}
 
 int Render(std::span<char* const> args, char* const*) {
   if (AsksForHelp(args)) return 0;
@@ -42,8 +58,11 @@ int Render(std::span<char* const> args, char* const*) {
     std::fputs("tonegen: not enough memory for the image\n", stderr);
     return kExitFailure;
   }
+  if (context.output == "-") return WriteStandardOutput(generator);
   if (!generator.ExportFile(context.output)) {
-    std::fprintf(stderr, "tonegen: cannot write '%s'\n", context.output.c_str());
+    const int error = errno;
+    std::fprintf(stderr, "tonegen: cannot write %s: %s\n", Quoted(Printable(context.output, context.output.size())).c_str(),
+                 std::strerror(error));
     return kExitFailure;
   }
   return 0;
@@ -54,5 +73,7 @@ int Render(std::span<char* const> args, char* const*) {
 extern const Command kRenderCommand = {
     "render", "render -o FILE [options]",
     "render builds the tone's WAV image and writes it to FILE: the header, the\n"
-    "samples and 32 spare bytes. It never uses the sound device.\n",
+    "samples and 32 spare bytes. A regular file is replaced whole or not at all,\n"
+    "keeping its mode and owner; a device, FIFO or socket is written to; - is\n"
+    "standard output. It never uses the sound device.\n",
     true, RenderTexts, Render};

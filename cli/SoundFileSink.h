@@ -1,7 +1,6 @@
 #pragma once
-// An export through libsndfile, to a file descriptor: WAV (RF64 when WAV's
-// 32-bit sizes cannot hold it), Ogg Vorbis, Ogg Opus and MP3. The image's
-// bytes go to a WAV file as they are; the others take 16-bit samples.
+// An export through libsndfile, to a file descriptor: Ogg Vorbis, Ogg Opus
+// and MP3, from 16-bit samples, tagged with the programme's title.
 #include <memory>
 
 #include "cli/ExportFormat.h"

@@ -16,7 +16,7 @@ int Store(std::span<char* const> args, char* const*) {
   TToneGen generator(nullptr);
   generator.SetName("ToneGen1");
   ToneContext context(generator);
-  if (const int status = Configure(ToneOptions(), args, context); status != 0) return status;
+  if (const int status = Configure(ToneOptions(), args, context, ToneUse::kStore); status != 0) return status;
   if (std::string error = ApplyNotes(context); !error.empty()) return UsageError(error);
   const std::string text = StorePreset(generator);
   if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {

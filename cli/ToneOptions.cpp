@@ -3,28 +3,33 @@
 #include <cstdio>
 
 #include "cli/Preset.h"
+#include "cli/Ranges.h"
 #include "cli/Usage.h"
 
 namespace {
 
-std::string SetFrequency(ToneContext& c, std::string_view value) {
-  const auto hz = ParseSaturatedInt16(value);
-  if (!hz) return Quoted(value) + " is not a whole number of Hz";
-  c.generator.SetFrequency(*hz);
+// A whole number within its range, through the component's setter.
+template <const Range& kRange, void (TToneGen::*Setter)(int16_t)>
+std::string SetWhole(ToneContext& c, std::string_view value) {
+  long long number = 0;
+  if (std::string error = ParseWhole(value, kRange, number); !error.empty()) return error;
+  (c.generator.*Setter)(static_cast<int16_t>(number));
   return {};
 }
 
-std::string SetDuration(ToneContext& c, std::string_view value) {
-  const auto ms = ParseSaturatedInt16(value);
-  if (!ms) return Quoted(value) + " is not a whole number of milliseconds";
-  c.generator.SetDuration(*ms);
+// The envelope's shape: a percentage, noted so that a command that would
+// not use it can say so.
+template <void (TToneGen::*Setter)(int16_t)>
+std::string SetEnvelopeShare(ToneContext& c, std::string_view value) {
+  if (std::string error = SetWhole<kPercentRange, Setter>(c, value); !error.empty()) return error;
+  c.envelopeShaped = true;
   return {};
 }
 
 std::string SetWaveform(ToneContext& c, std::string_view value) {
-  const auto wave = ParseWaveform(value);
-  if (!wave) return Quoted(value) + " is not sine, square, triangle, sawtooth, noise or 0..255";
-  c.generator.SetWaveform(*wave);
+  TTGWave wave{};
+  if (std::string error = ParseWaveform(value, wave); !error.empty()) return error;
+  c.generator.SetWaveform(wave);
   return {};
 }
 
@@ -52,16 +57,7 @@ std::string SetEnvelope(ToneContext& c, std::string_view) {
   return {};
 }
 
-// An envelope percentage, through the component's setter (clamped to 0..100).
-template <void (TToneGen::*Setter)(int16_t)>
-std::string SetPercent(ToneContext& c, std::string_view value) {
-  const auto percent = ParseSaturatedInt16(value);
-  if (!percent) return Quoted(value) + " is not a whole number of percent";
-  (c.generator.*Setter)(*percent);
-  return {};
-}
-
-// ROW:AMPLITUDE:WAVEFORM:FREQUENCY, stored unchecked in the partial row.
+// ROW:AMPLITUDE:WAVEFORM:FREQUENCY into the partial row.
 std::string SetPartial(ToneContext& c, std::string_view value) {
   std::vector<std::string_view> fields;
   for (size_t start = 0;;) {
@@ -70,16 +66,17 @@ std::string SetPartial(ToneContext& c, std::string_view value) {
     if (colon == std::string_view::npos) break;
     start = colon + 1;
   }
-  if (fields.size() != 4) return Quoted(value) + " is not ROW:AMPLITUDE:WAVEFORM:FREQUENCY";
+  if (fields.size() != 4) return Quoted(Printable(value)) + " is not ROW:AMPLITUDE:WAVEFORM:FREQUENCY";
   const auto row = ParseInteger(fields[0], 0, kPartialRows - 1);
-  if (!row) return "row " + Quoted(fields[0]) + " is not 0..7";
-  const auto amplitude = ParseInteger(fields[1], -32768, 32767);
-  if (!amplitude) return "amplitude " + Quoted(fields[1]) + " is not a whole number in -32768..32767";
-  const auto wave = ParseWaveform(fields[2]);
-  if (!wave) return "waveform " + Quoted(fields[2]) + " is not sine, square, triangle, sawtooth, noise or 0..255";
-  const auto frequency = ParseSingle(fields[3]);
-  if (!frequency) return "frequency " + Quoted(fields[3]) + " is not a decimal number";
-  c.generator.SetAMParameter(static_cast<TTGAMLevel>(*row), static_cast<int16_t>(*amplitude), *frequency, *wave);
+  if (!row) return "row " + Quoted(Printable(fields[0])) + " is not 0..7";
+  long long amplitude = 0;
+  if (std::string error = ParseWhole(fields[1], kPercentRange, amplitude); !error.empty()) return "amplitude " + error;
+  TTGWave wave{};
+  if (std::string error = ParseWaveform(fields[2], wave); !error.empty()) return "waveform " + error;
+  float frequency = 0;
+  if (std::string error = ParseDecimal(fields[3], kPartialFrequencyRange, frequency); !error.empty())
+    return "frequency " + error;
+  c.generator.SetAMParameter(static_cast<TTGAMLevel>(*row), static_cast<int16_t>(amplitude), frequency, wave);
   return {};
 }
 
@@ -112,22 +109,26 @@ std::string RejectedNote(std::string_view option, std::string_view text) {
 std::string SkipLoad(ToneContext&, std::string_view) { return {}; }
 
 const Option<ToneContext> kToneOptions[] = {
-    {"load", 0, "FILE", "start from the stored description in FILE", SkipLoad},
-    {"frequency", 0, "HZ", "frequency of the tone, 20..20000 (440)", SetFrequency},
-    {"duration", 0, "MS", "length in milliseconds, 10..32767 (100)", SetDuration},
-    {"waveform", 0, "NAME|ORDINAL", "sine, square, triangle, sawtooth, noise or 0..255 (sine)", SetWaveform},
+    {"load", 0, "FILE", "start from the stored description in FILE (at most 1 MiB)", SkipLoad},
+    {"frequency", 0, "HZ", "frequency of the tone, 20..20000 (440)", SetWhole<kFrequencyRange, &TToneGen::SetFrequency>},
+    {"duration", 0, "MS", "length in milliseconds, 10..32767 (100)", SetWhole<kDurationRange, &TToneGen::SetDuration>},
+    {"waveform", 0, "NAME|ORDINAL", "sine, square, triangle, sawtooth, noise or 0..4 (sine)", SetWaveform},
     {"bits", 0, "16|8", "sample width (16)", SetBits},
     {"rate", 0, "96000|44100", "sample rate in Hz (96000)", SetRate},
     {"stereo", 0, "", "two identical channels instead of one", SetStereo},
-    {"partial", 0, "ROW:AMP:WAVE:FREQ", "partial row 0..7, unchecked; repeatable", SetPartial},
-    {"hz", 0, "", "partial frequencies are in Hz, not multipliers", SetHz},
-    {"envelope", 0, "", "shape the tone with the envelope below", SetEnvelope},
-    {"attack", 0, "PCT", "envelope: share of the data for the rise, 0..100 (10)", SetPercent<&TToneGen::SetAttack>},
-    {"hold", 0, "PCT", "envelope: share for the plateau, 0..100 (5)", SetPercent<&TToneGen::SetHold>},
+    {"partial", 0, "ROW:AMP:WAVE:FREQ",
+     "partial row 0..7: AMP 0..100, WAVE as --waveform, FREQ 0..20000; repeatable",
+     SetPartial},
+    {"hz", 0, "", "partial frequencies are in Hz, not multipliers of the tone's", SetHz},
+    {"envelope", 0, "", "shape the tone with the envelope below (which needs it)", SetEnvelope},
+    {"attack", 0, "PCT", "envelope: share of the data for the rise, 0..100 (10)",
+     SetEnvelopeShare<&TToneGen::SetAttack>},
+    {"hold", 0, "PCT", "envelope: share for the plateau, 0..100 (5)", SetEnvelopeShare<&TToneGen::SetHold>},
     {"decay", 0, "PCT", "envelope: share for the fall to the sustain level, 0..100 (20)",
-     SetPercent<&TToneGen::SetDecay>},
-    {"sustain", 0, "PCT", "envelope: sustain level in percent of full, 0..100 (50)", SetPercent<&TToneGen::SetSustain>},
-    {"release", 0, "PCT", "envelope: share for the fade, 0..100 (30)", SetPercent<&TToneGen::SetRelease>},
+     SetEnvelopeShare<&TToneGen::SetDecay>},
+    {"sustain", 0, "PCT", "envelope: sustain level in percent of full, 0..100 (50)",
+     SetEnvelopeShare<&TToneGen::SetSustain>},
+    {"release", 0, "PCT", "envelope: share for the fade, 0..100 (30)", SetEnvelopeShare<&TToneGen::SetRelease>},
     {"note", 0, "NOTE", "frequency of the tone as a note name, after --frequency; repeatable", AddNote},
     {"am-note", 0, "ROW:NOTE", "partial row 0..7 frequency as a note name, after --note; repeatable", AddAMNote},
 };
@@ -168,7 +169,22 @@ std::string ApplyNotes(ToneContext& c) {
   return {};
 }
 
-int Configure(std::span<const Option<ToneContext>> table, std::span<char* const> args, ToneContext& context) {
+namespace {
+
+// An option that the command would take and then not use is refused.
+std::string NothingDropped(const ToneContext& c, ToneUse use) {
+  if (use == ToneUse::kStore && c.envelope)
+    return "--envelope is not stored: a description holds the envelope's settings, not whether to apply "
+           "them (give --envelope to render or play)";
+  if (use == ToneUse::kBuild && c.envelopeShaped && !c.envelope)
+    return "--attack, --hold, --decay, --sustain and --release shape only an enveloped tone: add --envelope";
+  return {};
+}
+
+}  // namespace
+
+int Configure(std::span<const Option<ToneContext>> table, std::span<char* const> args, ToneContext& context,
+              ToneUse use) {
   std::string preset;
   if (std::string error = FindPreset(table, args, preset); !error.empty()) return UsageError(error);
   if (!preset.empty()) {
@@ -179,6 +195,7 @@ int Configure(std::span<const Option<ToneContext>> table, std::span<char* const>
   }
   if (std::string error = ParseOptions<ToneContext>(table, args, context); !error.empty())
     return UsageError(error);
+  if (std::string error = NothingDropped(context, use); !error.empty()) return UsageError(error);
   return 0;
 }
 

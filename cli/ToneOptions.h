@@ -1,9 +1,10 @@
 #pragma once
 // The options that shape a tone, shared by every command that builds one.
-// They go through the component's own setters, so out-of-range values are
-// clamped exactly as the component clamps them. --load FILE starts from a
-// stored description (a preset, as store prints it); the other options then
-// apply on top of it, wherever --load stands.
+// Each value is checked against its range (Ranges.h) and refused with a
+// message when it falls outside; it then goes through the component's own
+// setter. --load FILE starts from a stored description (a preset, as store
+// prints it, checked against the same ranges); the other options then apply
+// on top of it, wherever --load stands.
 #include <span>
 #include <string>
 #include <string_view>
@@ -11,13 +12,13 @@
 #include <vector>
 
 #include "cli/Options.h"
-#include "cli/Printable.h"
 #include "tonegen/ToneGen.h"
 
 struct ToneContext {
   explicit ToneContext(TToneGen& g) : generator(g) {}
   TToneGen& generator;
-  bool envelope = false;  // build the enveloped image, as PrepareADSR does
+  bool envelope = false;        // build the enveloped image, as PrepareADSR does
+  bool envelopeShaped = false;  // --attack, --hold, --decay, --sustain or --release given
   // Note names wait until every other option has been applied: --note comes
   // after --frequency, and each --am-note divides by the final frequency.
   std::vector<std::string> notes;
@@ -30,9 +31,16 @@ struct ToneContext {
 // --load, then the options that shape the tone, in the usage text's order.
 std::span<const Option<ToneContext>> ToneOptions();
 
+// What the command does with the tone: builds its image (render, play) or
+// stores its description (store). An option that the use would drop is
+// refused: the envelope's settings without --envelope when building,
+// --envelope when storing.
+enum class ToneUse { kBuild, kStore };
+
 // The preset first, then the other options; returns the exit status of a
 // failure (after saying why), or 0.
-int Configure(std::span<const Option<ToneContext>> table, std::span<char* const> args, ToneContext& context);
+int Configure(std::span<const Option<ToneContext>> table, std::span<char* const> args, ToneContext& context,
+              ToneUse use = ToneUse::kBuild);
 
 // Applies the note names in the order given; the first rejected one is the
 // error, and the caller then writes nothing.

@@ -1,13 +1,18 @@
 // tonegen: builds, saves and plays tones with the tone-generator component.
 // Each command lives in its own file (see Command.h); this only dispatches.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <exception>
 #include <span>
 #include <string_view>
 
 #include "cli/Command.h"
 #include "cli/Usage.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
   const std::span<char* const> args(argv + 1, argc > 0 ? argc - 1 : 0);
   if (args.empty()) return UsageError("no command given");
   const std::string_view word = args[0];
@@ -21,5 +26,27 @@ int main(int argc, char** argv) {
   }
   for (const Command& command : Commands())
     if (command.name == word) return command.run(args.subspan(1), argv);
-  return UsageError("unknown command " + Quoted(word));
+  return UsageError("unknown command " + Quoted(Printable(word)));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The commands report every failure themselves; this is only a net, so
+  // that nothing unforeseen ends in an abort.
+  try {
+    const int status = Run(argc, argv);
+    // What went through stdio (the usage text, the version) must have
+    // reached standard output too.
+    if (status == 0 && (std::fflush(stdout) != 0 || std::ferror(stdout))) {
+      std::fprintf(stderr, "tonegen: cannot write to standard output: %s\n", std::strerror(errno));
+      return kExitFailure;
+    }
+    return status;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "tonegen: %s\n", Printable(e.what()).c_str());
+  } catch (...) {
+    std::fputs("tonegen: unexpected failure\n", stderr);
+  }
+  return kExitUsage;
 }

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QFile>
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 #include "gui/Form.h"
 #include "gui/QtDialogs.h"
@@ -17,10 +19,57 @@ namespace {
 int g_argc = 1;
 char g_programName[] = "orvanta";
 char* g_argv[] = {g_programName, nullptr};
+
+// Qt's messages while it connects to the display: held back, and shown as
+// they came once it has connected.
+struct HeldMessage {
+  QtMsgType type;
+  const char* file;  // the context's texts are Qt's static ones
+  int line;
+  const char* function;
+  const char* category;
+  QString text;
+};
+std::vector<HeldMessage> g_held;
+QtMessageHandler g_previousHandler = nullptr;
+
+// Why no window can be opened, in the user's words.
+std::string NoDisplayReason() {
+  const QByteArray x11 = qgetenv("DISPLAY"), wayland = qgetenv("WAYLAND_DISPLAY");
+  if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+    return "the window system \"" + qgetenv("QT_QPA_PLATFORM").toStdString() + "\" did not start";
+  if (x11.isEmpty() && wayland.isEmpty()) return "no display (DISPLAY is not set)";
+  return "no connection to the display " + (x11.isEmpty() ? wayland : x11).toStdString();
+}
+
+// Without a display Qt ends the process with a fatal message (an abort):
+// say why in one line and end with status 1 instead, before anything else
+// of the program (the sound device above all) has been touched.
+void StartupMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type == QtFatalMsg) {
+    std::fprintf(stderr, "orvanta: cannot open the windows: %s\n", NoDisplayReason().c_str());
+    std::fflush(stderr);
+    std::_Exit(1);
+  }
+  g_held.push_back({type, context.file, context.line, context.function, context.category, text});
+}
+
+std::unique_ptr<QApplication> StartQt() {
+  g_previousHandler = qInstallMessageHandler(StartupMessage);
+  auto qt = std::make_unique<QApplication>(g_argc, g_argv);
+  qInstallMessageHandler(g_previousHandler);
+  for (const HeldMessage& m : g_held) {
+    const QMessageLogContext context(m.file, m.line, m.function, m.category);
+    if (g_previousHandler != nullptr) g_previousHandler(m.type, context, m.text);
+    else qt_message_output(m.type, context, m.text);
+  }
+  g_held.clear();
+  return qt;
+}
 }  // namespace
 
 TApplication::TApplication() : TComponent(nullptr) {
-  if (QApplication::instance() == nullptr) qt_ = std::make_unique<QApplication>(g_argc, g_argv);
+  if (QApplication::instance() == nullptr) qt_ = StartQt();
   QApplication::setQuitOnLastWindowClosed(false);
   Application = this;
 }

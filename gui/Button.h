@@ -1,5 +1,6 @@
 #pragma once
-// TButton: a push button; a click calls OnClick.
+// TButton: a push button; a click calls OnClick, and so do Space and Enter
+// while it has the focus.
 #include <string>
 
 #include "gui/Control.h"
@@ -13,4 +14,7 @@ class TButton : public TControl {
   void SetCaption(const std::string& caption);
   QPushButton* Button() const;
   void ReadProperty(const component::PropertyEntry& property, TFormReader& reader) override;
+
+ protected:
+  bool WidgetEvent(QEvent* event) override;
 };

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFile>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
 #include <QWindow>
@@ -31,15 +32,49 @@ class TForm::FormWindow : public QWidget {
     const QPoint p = event->position().toPoint();
     form_.WindowMouseMoved(shift, p.x(), p.y());
   }
-  void showEvent(QShowEvent* event) override {
-    QWidget::showEvent(event);
-    // A window manager may report the frame only now: keep the outer size.
-    form_.ApplyBounds();
+  // The window manager's frame arrives after the window is shown, and with
+  // it the window moves (and may be resized).
+  void moveEvent(QMoveEvent* event) override {
+    QWidget::moveEvent(event);
+    form_.WindowFramed();
+  }
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    form_.WindowFramed();
+  }
+  // Keys that no control took. A held Escape closes one window, not each
+  // one that opens after it.
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && form_.CloseOnEscape()) {
+      if (!event->isAutoRepeat()) form_.WindowCloseRequested();
+      return;
+    }
+    QWidget::keyPressEvent(event);
   }
 
  private:
   TForm& form_;
 };
+
+namespace {
+// The frame the window manager gave the last window it framed: the best
+// guess for the next window's, so that it opens at its size at once.
+QMargins g_frameGuess;
+
+QMargins FrameOf(const QWidget& window) {
+  const QWindow* handle = window.windowHandle();
+  return handle != nullptr ? handle->frameMargins() : QMargins();
+}
+
+// The control, or the first control inside it, that the Tab key can reach.
+QWidget* TabStop(QWidget* widget) {
+  if (!widget->isEnabled() || widget->isHidden()) return nullptr;
+  if (widget->focusPolicy() & Qt::TabFocus) return widget;
+  for (QWidget* child : widget->findChildren<QWidget*>())
+    if (child->isEnabled() && !child->isHidden() && (child->focusPolicy() & Qt::TabFocus)) return child;
+  return nullptr;
+}
+}  // namespace
 
 TForm::TForm(TComponent* owner) : TComponent(owner), window_(std::make_unique<FormWindow>(*this)) {
   window_->setAttribute(Qt::WA_QuitOnClose, false);  // the application decides when to end
@@ -66,10 +101,7 @@ void TForm::LoadDescription(const std::string& resource, const std::string& clas
   reader.ReadForm(entry, className);
 }
 
-void TForm::DescriptionLoaded() {
-  ApplyBounds();
-  ApplyTabOrder();
-}
+void TForm::DescriptionLoaded() { ApplyTabOrder(); }
 
 void TForm::ApplyTabOrder() {
   std::vector<TControl*> order;
@@ -79,11 +111,20 @@ void TForm::ApplyTabOrder() {
   std::stable_sort(order.begin(), order.end(),
                    [](TControl* a, TControl* b) { return a->TabOrder() < b->TabOrder(); });
   for (size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1]->Widget(), order[i]->Widget());
-  if (!order.empty()) order.front()->Widget()->setFocus(Qt::OtherFocusReason);
+  // The window opens with the focus there; a control the keyboard cannot
+  // use (a progress bar) is passed over.
+  for (TControl* control : order) {
+    if (QWidget* stop = TabStop(control->Widget())) {
+      stop->setFocus(Qt::TabFocusReason);
+      break;
+    }
+  }
 }
 
 void TForm::Show() {
+  PlaceBeforeShow();
   window_->show();
+  WindowFramed();  // some window systems know the frame at once
   window_->raise();
   window_->activateWindow();
 }
@@ -156,25 +197,35 @@ void TForm::WindowMouseMoved(TShiftState shift, int x, int y) {
 std::string TForm::Caption() const { return window_->windowTitle().toStdString(); }
 void TForm::SetCaption(const std::string& caption) { window_->setWindowTitle(QString::fromStdString(caption)); }
 
-int TForm::Left() const { return window_->frameGeometry().x(); }
-int TForm::Top() const { return window_->frameGeometry().y(); }
-int TForm::Width() const { return window_->frameGeometry().width(); }
-int TForm::Height() const { return window_->frameGeometry().height(); }
-
-void TForm::SetBounds(int left, int top, int width, int height) {
-  left_ = left;
-  top_ = top;
-  width_ = width;
-  height_ = height;
-  ApplyBounds();
+// Before the first showing the stored bounds; then the window's own.
+int TForm::Left() const { return bounds_.Pending() ? bounds_.Outer().x() : window_->frameGeometry().x(); }
+int TForm::Top() const { return bounds_.Pending() ? bounds_.Outer().y() : window_->frameGeometry().y(); }
+int TForm::Width() const { return bounds_.Pending() ? bounds_.Outer().width() : window_->frameGeometry().width(); }
+int TForm::Height() const {
+  return bounds_.Pending() ? bounds_.Outer().height() : window_->frameGeometry().height();
 }
 
-void TForm::ApplyBounds() {
-  QMargins frame;
-  if (const QWindow* handle = window_->windowHandle(); handle != nullptr) frame = handle->frameMargins();
-  window_->move(left_, top_);
-  window_->resize(std::max(1, width_ - frame.left() - frame.right()),
-                  std::max(1, height_ - frame.top() - frame.bottom()));
+void TForm::SetBounds(int left, int top, int width, int height) {
+  bounds_.Set(QRect(left, top, width, height));
+  if (window_->isVisible()) PlaceBeforeShow();
+}
+
+void TForm::PlaceBeforeShow() {
+  const QMargins frame = FrameOf(*window_);
+  if (const auto placement = bounds_.BeforeShow(frame.isNull() ? g_frameGuess : frame)) Apply(*placement);
+}
+
+void TForm::WindowFramed() {
+  if (!window_->isVisible()) return;
+  const QMargins frame = FrameOf(*window_);
+  if (!frame.isNull()) g_frameGuess = frame;
+  const bool normal = (window_->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) == 0;
+  if (const auto placement = bounds_.FrameKnown(frame, normal)) Apply(*placement);
+}
+
+void TForm::Apply(const OuterBounds::Placement& placement) {
+  window_->move(placement.framePosition);
+  window_->resize(placement.clientSize);
 }
 
 void TForm::ApplyFont() {
@@ -209,11 +260,15 @@ bool TForm::BindField(const std::string& name, TComponent* component) {
 
 void TForm::ReadProperty(const component::PropertyEntry& p, TFormReader& r) {
   const std::string& n = p.name;
-  if (n == "Left") left_ = r.Integer(p);
-  else if (n == "Top") top_ = r.Integer(p);
-  else if (n == "Width") width_ = r.Integer(p);
-  else if (n == "Height") height_ = r.Integer(p);
-  else if (n == "Caption") SetCaption(r.String(p));
+  if (n == "Left" || n == "Top" || n == "Width" || n == "Height") {
+    QRect outer = bounds_.Outer();
+    const int value = r.Integer(p);
+    if (n == "Left") outer.moveLeft(value);
+    else if (n == "Top") outer.moveTop(value);
+    else if (n == "Width") outer.setWidth(value);
+    else outer.setHeight(value);
+    bounds_.Set(outer);
+  } else if (n == "Caption") SetCaption(r.String(p));
   else if (n == "Color") SetColor(r.Color(p));
   else if (n == "Cursor") SetCursor(r.Cursor(p));
   else if (n == "Font.Charset") font_.SetCharset(r.Integer(p));

@@ -13,7 +13,14 @@
 // modal showing, hide a secondary form, and end the program for the main
 // form. OnClose may change what happens (caNone keeps the form open).
 //
-// Sizes and positions are the window's outer ones, frame included.
+// Sizes and positions are the window's outer ones, frame included. The
+// stored bounds are applied when the window is first shown (see
+// OuterBounds); after that the user may move and resize it, and it stays
+// where the user left it when hidden and shown again.
+//
+// The keyboard: when the window opens, the focus is on the first control in
+// tab order that can take it; Enter and Space press a focused button; with
+// CloseOnEscape, Escape acts as the window's close button.
 #include <functional>
 #include <map>
 #include <memory>
@@ -22,6 +29,7 @@
 #include "component/Component.h"
 #include "gui/Events.h"
 #include "gui/Graphics.h"
+#include "gui/OuterBounds.h"
 #include "gui/Reader.h"
 
 class QWidget;
@@ -64,6 +72,8 @@ class TForm : public TComponent, public TStoredProperties {
   void SetColor(TColor color);
   TCursor Cursor() const { return cursor_; }
   void SetCursor(TCursor cursor);
+  bool CloseOnEscape() const { return closeOnEscape_; }
+  void SetCloseOnEscape(bool on) { closeOnEscape_ = on; }
 
   TMouseMoveEvent OnMouseMove;
   TCloseEvent OnClose;
@@ -96,7 +106,9 @@ class TForm : public TComponent, public TStoredProperties {
  private:
   class FormWindow;
   friend class FormWindow;
-  void ApplyBounds();
+  void PlaceBeforeShow();
+  void WindowFramed();
+  void Apply(const OuterBounds::Placement& placement);
   void ApplyFont();
   void WindowCloseRequested();
   void WindowMouseMoved(TShiftState shift, int x, int y);
@@ -104,10 +116,11 @@ class TForm : public TComponent, public TStoredProperties {
   void ApplyTabOrder();
 
   std::unique_ptr<FormWindow> window_;
-  int left_ = 0, top_ = 0, width_ = 320, height_ = 240;
+  OuterBounds bounds_;
   TFont font_;
   TColor color_ = clBtnFace;
   TCursor cursor_ = crDefault;
+  bool closeOnEscape_ = false;
   int modalResult_ = mrNone;
   QEventLoop* modalLoop_ = nullptr;
   std::map<std::string, TMethod> methods_;

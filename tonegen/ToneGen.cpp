@@ -3,14 +3,10 @@
 #include "tonegen/ToneGen.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include "platform/OutputFile.h"
 #include "platform/dialogs.h"
 #include "platform/winmm.h"
 #include "tonegen/ImageMemory.h"
@@ -26,41 +22,6 @@ bool SavedVolumeRead = false;
 
 ImageAllocator g_allocator{AllocateImageBlock, std::free};
 
-// The mode a newly created file gets: read and write for all, less umask.
-mode_t NewFileMode() {
-  const mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
-}
-
-// Writes all the bytes, resuming after short writes; returns how many made it.
-size_t WriteAll(int fd, const uint8_t* data, size_t size) {
-  size_t done = 0;
-  while (done < size) {
-    const ssize_t n = write(fd, data + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  return done;
-}
-
-// Replaces the file at path by the bytes, or fails leaving it as it was: the
-// bytes go to a temporary file in the same folder, which is flushed, closed,
-// checked for length and only then renamed over path.
-bool ReplaceFile(const std::string& path, const uint8_t* data, size_t size) {
-  if (path.empty()) return false;
-  std::string temporary = path + ".XXXXXX";
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) return false;
-  bool ok = fchmod(fd, NewFileMode()) == 0;
-  ok = ok && WriteAll(fd, data, size) == size;
-  ok = ok && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
-  if (!ok) unlink(temporary.c_str());
-  return ok;
-}
 }  // namespace
 
 int32_t ToneGenInstanceCount() { return InstanceCount; }
@@ -194,6 +155,13 @@ void TToneGen::SetRelease(int16_t value) {
 }
 
 LongBool TToneGen::ExportFile(const std::string& fileName) {
-  if (DataBuffer == nullptr) return false;
-  return ReplaceFile(fileName, DataBuffer, static_cast<size_t>(FDataBufferSize));
+  if (DataBuffer == nullptr) {
+    errno = ENODATA;
+    return false;
+  }
+  const auto size = static_cast<size_t>(FDataBufferSize);
+  platform::OutputFile file = platform::OutputFile::Open(fileName, size);
+  if (file.Write(DataBuffer, size) && file.Commit()) return true;
+  errno = file.Error();
+  return false;
 }

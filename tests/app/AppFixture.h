@@ -19,7 +19,9 @@
 #include "app/Unit2.h"
 #include "app/Unit3.h"
 #include "gui/Application.h"
+#include "gui/SleepInhibitor.h"
 #include "gui/testing/ManualTimerService.h"
+#include "gui/testing/RecordingSleepInhibitor.h"
 #include "platform/dialogs.h"
 #include "platform/shell.h"
 #include "platform/testing/RecordingMultimedia.h"
@@ -60,6 +62,7 @@ struct AppFixture : ::testing::Test {
   AppFixture() {
     platform::SetDialogBackend(&dialogs);
     platform::SetShellBackend(&shell);
+    SetSleepInhibitor(&awake);
     app = std::make_unique<TApplication>();
     Application->Initialize();
     Application->SetTitle("Sonavell");
@@ -69,7 +72,15 @@ struct AppFixture : ::testing::Test {
     Form1->Show();  // as the message loop does
   }
   ~AppFixture() override {
+    const bool terminated = Application != nullptr && Application->Terminated();
     app.reset();
+    // Ending the program stops every event loop of the process until the
+    // application's own loop runs again: run it once for the next test.
+    if (terminated) {
+      QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+      QCoreApplication::exec();
+    }
+    SetSleepInhibitor(nullptr);
     Form1 = nullptr;
     forminf = nullptr;
     Form3 = nullptr;
@@ -105,6 +116,7 @@ struct AppFixture : ::testing::Test {
   platform::ScopedMultimediaBackend soundGuard{sound};
   platform::testing::RecordingDialogs dialogs;
   platform::testing::RecordingShell shell;
+  gui::testing::RecordingSleepInhibitor awake;
   std::unique_ptr<TApplication> app;
 };
 

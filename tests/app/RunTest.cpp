@@ -198,4 +198,51 @@ TEST_F(RunTest, ARunAfterEndStartsAgainAtStepOne) {
   EXPECT_EQ(seen[0].progress, 5);
 }
 
+// A run lasts an hour by default: the desktop must not suspend or lock in
+// the middle of it, and gets its idle behaviour back when the run is over,
+// however it ends.
+TEST_F(RunTest, TheDesktopIsKeptAwakeFromTheFirstToneToTheEndOfTheRun) {
+  const std::vector<std::string> once = {"inhibit: Frekvenciaprogram lejátszása", "release"};
+  EXPECT_TRUE(awake.calls.empty());  // not at start-up
+  size_t playsWhenAsked = 0;
+  std::vector<int> heldIn;
+  RunProgramme([&](int step) {
+    if (step == 1) playsWhenAsked = sound.Plays().size();
+    if (awake.held) heldIn.push_back(step);
+    Tick();
+  });
+  EXPECT_EQ(playsWhenAsked, 1u);  // asked with the first tone
+  EXPECT_EQ(heldIn.size(), 20u);
+  EXPECT_EQ(awake.calls, once);
+  EXPECT_FALSE(awake.held);
+
+  struct Row {
+    const char* name;
+    std::function<void(int step)> during;
+  };
+  const Row rows[] = {
+      {"Megszakit in step 20", [&](int step) { step == 20 ? Interrupt() : Tick(); }},
+      {"the close button in every step", [&](int) { CloseDialog(); }},
+  };
+  for (const Row& row : rows) {
+    awake.calls.clear();
+    RunProgramme(row.during);
+    EXPECT_EQ(awake.calls, once) << row.name;
+  }
+}
+
+TEST_F(RunTest, ARunRefusedBeforeItsFirstToneDoesNotKeepTheDesktopAwake) {
+  Form1->Edit1->SetText("abc");
+  Form1->Button5->Button()->click();
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_TRUE(awake.calls.empty());
+}
+
+TEST_F(RunTest, TheProgramEndingInARunGivesTheDesktopBack) {
+  const auto seen = RunProgramme([&](int step) { step == 3 ? Application->Terminate() : Tick(); });
+  EXPECT_EQ(seen.size(), 3u);
+  EXPECT_EQ(awake.calls, (std::vector<std::string>{"inhibit: Frekvenciaprogram lejátszása", "release"}));
+  EXPECT_EQ(LastPlayerCall(sound), "stop");
+}
+
 }  // namespace

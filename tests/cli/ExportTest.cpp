@@ -268,8 +268,9 @@ TEST(ExportFormatTest, ComesFromTheExtensionWithTheRatesItCarries) {
             "MP3 carries 8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100 and 48000 Hz only, not 96000 Hz "
             "(--rate 44100 makes the tones at 44100 Hz)");
   EXPECT_TRUE(RateRefusal(ExportFormat::kOpus, 44100));
-  EXPECT_FALSE(NeedsRf64(UINT32_MAX - 4096));
-  EXPECT_TRUE(NeedsRf64(UINT32_MAX - 4095));
+  EXPECT_FALSE(NeedsRf64(4294967258));  // the RIFF size then 4294967294
+  EXPECT_TRUE(NeedsRf64(4294967259));   // and a pad byte: 4294967296
+  EXPECT_TRUE(NeedsRf64(4294967260));
 }
 
 TEST(FlacFrameTest, RenumberedFramesKeepValidChecksumsUpToThe36BitLimit) {

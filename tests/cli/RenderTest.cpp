@@ -77,18 +77,18 @@ const RenderCase kRenderCases[] = {
        g.SetStereo(true);
        g.SetFrequency(1000);
      }},
-    {"ClampedLikeTheComponent",
-     {"--frequency", "100000", "--duration", "-5"},
+    {"RangeEdges",
+     {"--frequency", "20000", "--duration", "10"},
      [](TToneGen& g) {
        g.SetFrequency(20000);
        g.SetDuration(10);
      }},
-    {"PartialsUnchecked",
-     {"--partial", "0:30:sine:0.5", "--partial", "2:150:square:2", "--partial", "3:-40:7:1e30"},
+    {"PartialsAtTheirLimits",
+     {"--partial", "0:30:sine:0.5", "--partial", "2:100:square:2", "--partial", "3:0:4:20000"},
      [](TToneGen& g) {
        g.SetAMParameter(tgAMLevel1, 30, 0.5f, tgSine);
-       g.SetAMParameter(tgAMLevel3, 150, 2.0f, tgSquare);
-       g.SetAMParameter(tgAMLevel4, -40, 1e30f, static_cast<TTGWave>(7));
+       g.SetAMParameter(tgAMLevel3, 100, 2.0f, tgSquare);
+       g.SetAMParameter(tgAMLevel4, 0, 20000.0f, tgNoise);
      }},
     {"PartialInHz",
      {"--hz", "--partial", "1:50:triangle:330.75", "--rate", "44100"},
@@ -98,8 +98,8 @@ const RenderCase kRenderCases[] = {
        g.SetQuality(tgLoQ);
      }},
     {"EnvelopeDefaults", {"--envelope"}, [](TToneGen&) {}, true},
-    {"EnvelopeClampedLikeTheComponent",
-     {"--envelope", "--waveform", "square", "--attack", "150", "--hold=0", "--decay", "-3", "--sustain", "80",
+    {"EnvelopeSettings",
+     {"--envelope", "--waveform", "square", "--attack", "100", "--hold=0", "--decay", "0", "--sustain", "80",
       "--release", "25", "--stereo"},
      [](TToneGen& g) {
        g.SetWaveform(tgSquare);
@@ -111,8 +111,6 @@ const RenderCase kRenderCases[] = {
        g.SetStereo(true);
      },
      true},
-    // The envelope settings alone leave the image plain.
-    {"EnvelopeSettingsWithoutEnvelope", {"--attack", "50", "--sustain", "0"}, [](TToneGen&) {}},
     {"NotesAfterTheFrequencyWithTheirOctaveCarried",
      {"--note", "<A", "--frequency", "1000", "--note", "C#", "--duration", "20"},
      [](TToneGen& g) {
@@ -154,47 +152,83 @@ TEST_P(RenderCaseTest, WritesTheComponentsImage) {
 INSTANTIATE_TEST_SUITE_P(Options, RenderCaseTest, ::testing::ValuesIn(kRenderCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(RenderTest, BadUsageSaysSoInOneLineAndTouchesNoFile) {
-  const std::vector<std::vector<std::string>> cases = {
-      {},
-      {"play", "-o", "OUT"},
-      {"render"},
-      {"render", "-o"},
-      {"render", "-o", "OUT", "--colour", "red"},
-      {"render", "-o", "OUT", "stray"},
-      {"render", "-o", "OUT", "--frequency", "abc"},
-      {"render", "-o", "OUT", "--frequency", "440.5"},
-      {"render", "-o", "OUT", "--duration"},
-      {"render", "-o", "OUT", "--waveform", "pulse"},
-      {"render", "-o", "OUT", "--waveform", "256"},
-      {"render", "-o", "OUT", "--bits", "12"},
-      {"render", "-o", "OUT", "--rate", "48000"},
-      {"render", "-o", "OUT", "--stereo=yes"},
-      {"render", "-o", "OUT", "--partial", "8:10:sine:1"},
-      {"render", "-o", "OUT", "--partial", "0:40000:sine:1"},
-      {"render", "-o", "OUT", "--partial", "0:10:sine"},
-      {"render", "-o", "OUT", "--partial", "0:10:sine:1:2"},
-      {"render", "-o", "OUT", "--partial", "0:10:sine:fast"},
-      {"render", "-o", "OUT", "--partial", "0:10:wobble:1"},
-      {"render", "-o", "OUT", "--envelope=yes"},
-      {"render", "-o", "OUT", "--attack", "ten"},
-      {"render", "-o", "OUT", "--sustain", "50.5"},
-      {"render", "-o", "OUT", "--release"},
-      {"render", "-o", "OUT", "--note", "D#5"},
-      {"render", "-o", "OUT", "--note", ""},
-      {"render", "-o", "OUT", "--note", "A", "--note", "O9E"},
-      {"render", "-o", "OUT", "--note", "A\nB"},
-      {"render", "-o", "OUT", "--note", std::string(100000, 'A')},
-      {"render", "-o", "OUT", "--note", "\xC3\x81"},
-      {"render", "-o", "OUT", "--note"},
-      {"render", "-o", "OUT", "--am-note", "0:H"},
-      {"render", "-o", "OUT", "--am-note", "8:A"},
-      {"render", "-o", "OUT", "--am-note", "A"},
-      {"render", "-o", "OUT", "--am-note", ":A"},
+TEST_F(RenderTest, BadUsageAndValuesOutOfRangeSaySoInOneLineAndTouchNoFile) {
+  // The arguments ("OUT" stands for an existing or missing file) and what
+  // the message says (empty: any one line).
+  struct Refusal {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::vector<Refusal> cases = {
+      {{}, ""},
+      {{"play", "-o", "OUT"}, ""},
+      {{"render"}, ""},
+      {{"render", "-o"}, ""},
+      {{"render", "-o", "OUT", "-o", "OUT"}, "--output: given twice"},
+      {{"render", "-o", "OUT", "--colour", "red"}, ""},
+      {{"render", "-o", "OUT", "stray"}, ""},
+      {{"render", "-o", "OUT", "--frequency", "abc"}, ""},
+      {{"render", "-o", "OUT", "--frequency", "440.5"}, ""},
+      {{"render", "-o", "OUT", "--duration"}, ""},
+      {{"render", "-o", "OUT", "--waveform", "pulse"}, ""},
+      {{"render", "-o", "OUT", "--waveform", "256"}, ""},
+      {{"render", "-o", "OUT", "--bits", "12"}, ""},
+      {{"render", "-o", "OUT", "--rate", "48000"}, ""},
+      {{"render", "-o", "OUT", "--stereo=yes"}, ""},
+      {{"render", "-o", "OUT", "--partial", "8:10:sine:1"}, ""},
+      {{"render", "-o", "OUT", "--partial", "0:40000:sine:1"}, ""},
+      {{"render", "-o", "OUT", "--partial", "0:10:sine"}, ""},
+      {{"render", "-o", "OUT", "--partial", "0:10:sine:1:2"}, ""},
+      {{"render", "-o", "OUT", "--partial", "0:10:sine:fast"}, ""},
+      {{"render", "-o", "OUT", "--partial", "0:10:wobble:1"}, ""},
+      {{"render", "-o", "OUT", "--envelope=yes"}, ""},
+      {{"render", "-o", "OUT", "--attack", "ten"}, ""},
+      {{"render", "-o", "OUT", "--sustain", "50.5"}, ""},
+      {{"render", "-o", "OUT", "--release"}, ""},
+      {{"render", "-o", "OUT", "--note", "D#5"}, ""},
+      {{"render", "-o", "OUT", "--note", ""}, ""},
+      {{"render", "-o", "OUT", "--note", "A", "--note", "O9E"}, ""},
+      {{"render", "-o", "OUT", "--note", "A\nB"}, ""},
+      {{"render", "-o", "OUT", "--note", std::string(100000, 'A')}, ""},
+      {{"render", "-o", "OUT", "--note", "\xC3\x81"}, ""},
+      {{"render", "-o", "OUT", "--note"}, ""},
+      {{"render", "-o", "OUT", "--am-note", "0:H"}, ""},
+      {{"render", "-o", "OUT", "--am-note", "8:A"}, ""},
+      {{"render", "-o", "OUT", "--am-note", "A"}, ""},
+      {{"render", "-o", "OUT", "--am-note", ":A"}, ""},
+      // Values out of their range: the option, the value and the range.
+      {{"render", "-o", "OUT", "--frequency", "19"}, "--frequency: '19' is not within 20..20000 Hz"},
+      {{"render", "-o", "OUT", "--frequency", "20001"}, "--frequency: '20001' is not within 20..20000 Hz"},
+      {{"render", "-o", "OUT", "--frequency", "-5"}, "--frequency: '-5' is not within 20..20000 Hz"},
+      {{"render", "-o", "OUT", "--frequency", "99999999999999999999"}, "is not within 20..20000 Hz"},
+      {{"render", "-o", "OUT", "--duration", "60000"}, "--duration: '60000' is not within 10..32767 milliseconds"},
+      {{"render", "-o", "OUT", "--duration", "9"}, "--duration: '9' is not within 10..32767 milliseconds"},
+      {{"render", "-o", "OUT", "--waveform", "5"},
+       "--waveform: '5' is not sine, square, triangle, sawtooth, noise or 0..4"},
+      {{"render", "-o", "OUT", "--envelope", "--attack", "101"}, "--attack: '101' is not within 0..100 percent"},
+      {{"render", "-o", "OUT", "--envelope", "--sustain", "-1"}, "--sustain: '-1' is not within 0..100 percent"},
+      {{"render", "-o", "OUT", "--partial", "0:101:sine:1"}, "--partial: amplitude '101' is not within 0..100 percent"},
+      {{"render", "-o", "OUT", "--partial", "0:-1:sine:1"}, "--partial: amplitude '-1' is not within 0..100 percent"},
+      {{"render", "-o", "OUT", "--partial", "0:10:5:1"}, "--partial: waveform '5' is not sine, square"},
+      {{"render", "-o", "OUT", "--partial", "0:10:sine:nan"}, "--partial: frequency 'nan' is not within 0..20000"},
+      {{"render", "-o", "OUT", "--partial", "0:10:sine:-inf"}, "--partial: frequency '-inf' is not within 0..20000"},
+      {{"render", "-o", "OUT", "--partial", "0:10:sine:1e39"}, "--partial: frequency '1e39' is not within 0..20000"},
+      {{"render", "-o", "OUT", "--partial", "0:10:sine:20000.5"}, "frequency '20000.5' is not within 0..20000"},
+      {{"render", "-o", "OUT", "--partial", "0:10:sine:-0.5"}, "frequency '-0.5' is not within 0..20000"},
+      {{"play", "--volume", "101"}, "--volume: '101' is not within 0..100 percent"},
+      {{"play", "--volume", "50:-1"}, "--volume: '-1' is not within 0..100 percent"},
+      {{"play", "--frequency", "19"}, "--frequency: '19' is not within 20..20000 Hz"},
+      // Options a command would take and then not use.
+      {{"store", "--envelope"}, "--envelope is not stored"},
+      {{"render", "-o", "OUT", "--attack", "50"}, "shape only an enveloped tone: add --envelope"},
+      {{"play", "--release", "0"}, "shape only an enveloped tone: add --envelope"},
   };
   const fs::path existing = dir / "existing.wav";
+  // Built without sound, play has no options to check.
+  const bool canPlay = fs::exists(fs::path(TONEGEN_PATH).parent_path() / "tonegen-play");
   for (const bool exists : {false, true}) {
-    for (std::vector<std::string> args : cases) {
+    for (auto [args, message] : cases) {
+      if (!args.empty() && args[0] == "play" && !canPlay) continue;
       std::string shown;
       for (std::string& a : args) {
         if (a == "OUT") a = existing.string();
@@ -207,6 +241,7 @@ TEST_F(RenderTest, BadUsageSaysSoInOneLineAndTouchesNoFile) {
       EXPECT_EQ(r.out, "");
       EXPECT_TRUE(r.err.starts_with("tonegen: ")) << r.err;
       EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+      EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
       EXPECT_EQ(fs::exists(existing), exists);
       if (exists) {
         EXPECT_EQ(ReadText(existing), "keep me");
@@ -215,10 +250,60 @@ TEST_F(RenderTest, BadUsageSaysSoInOneLineAndTouchesNoFile) {
   }
 }
 
-TEST_F(RenderTest, UnwritableFileFailsWithStatusOne) {
-  const Result r = Run({"render", "-o", (dir / "missing" / "out.wav").string()});
+TEST_F(RenderTest, StandardOutputTakesTheImage) {
+  const std::string expected = ImageOf([](TToneGen& g) { g.SetWaveform(tgSquare); }, false);
+  for (const char* name : {"-", "/dev/stdout"}) {
+    const Result r = Run({"render", "-o", name, "--waveform", "square"});
+    EXPECT_EQ(r.status, 0) << name << ": " << r.err;
+    EXPECT_TRUE(r.out == expected) << name << ": " << r.out.size() << " bytes";
+  }
+  EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(dir), fs::directory_iterator()).size(), 0u)
+      << "no file named - or anything else";
+}
+
+// Standard output that takes nothing: status 1 and the system's reason.
+TEST_F(RenderTest, StandardOutputThatFailsSaysWhy) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  close(ends[0]);  // nobody reads
+  const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  const struct {
+    int fd;
+    const char* reason;
+  } cases[] = {{ends[1], "Broken pipe"}, {full, "No space left on device"}};
+  for (const auto& c : cases) {
+    if (c.fd < 0) continue;
+    const Result r = tooltest::Run(dir, {"render", "-o", "-", "--duration", "3000"}, TONEGEN_PATH, c.fd);
+    EXPECT_EQ(r.status, 1) << c.reason;
+    EXPECT_EQ(r.err, std::string("tonegen: cannot write to standard output: ") + c.reason + "\n");
+  }
+  close(ends[1]);
+  if (full >= 0) close(full);
+}
+
+TEST_F(RenderTest, UnwritableFileFailsWithTheSystemsReason) {
+  const std::string missing = (dir / "missing" / "out.wav").string();
+  Result r = Run({"render", "-o", missing});
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(r.err.starts_with("tonegen: cannot write")) << r.err;
+  EXPECT_EQ(r.err, "tonegen: cannot write '" + missing + "': No such file or directory\n");
+
+  // A folder the user may not write: as root, the tool runs as nobody.
+  const fs::path locked = dir / "locked";
+  fs::create_directory(locked);
+  fs::permissions(dir, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  const std::string out = (locked / "out.wav").string();
+  if (geteuid() == 0) {
+    fs::permissions(locked, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    r = tooltest::Run(dir, {"--reuid=65534", "--regid=65534", "--clear-groups", TONEGEN_PATH, "render", "-o", out},
+                      "/usr/bin/setpriv");
+  } else {
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    r = Run({"render", "-o", out});
+  }
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "tonegen: cannot write '" + out + "': Permission denied\n");
+  EXPECT_TRUE(fs::is_empty(locked));
+  fs::permissions(locked, fs::perms::owner_all);
 }
 
 TEST_F(RenderTest, HelpAndVersionGoToStandardOutput) {

@@ -63,7 +63,7 @@ TEST_F(StoreTest, PrintsTheStoredDescriptionOfTheConfiguredGenerator) {
   EXPECT_NE(fresh.out.find("object ToneGen1: TToneGen\n"), std::string::npos);
 
   const Result r = Run({"store", "--frequency", "9918", "--waveform", "square", "--bits", "8", "--stereo", "--partial",
-                        "3:-40:7:1e30", "--hz"});
+                        "3:40:noise:1000", "--hz"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, Stored([](TToneGen& g) {
@@ -71,7 +71,7 @@ TEST_F(StoreTest, PrintsTheStoredDescriptionOfTheConfiguredGenerator) {
               g.SetWaveform(tgSquare);
               g.SetResolution(tg8Bit);
               g.SetStereo(true);
-              g.SetAMParameter(tgAMLevel4, -40, 1e30f, static_cast<TTGWave>(7));
+              g.SetAMParameter(tgAMLevel4, 40, 1000.0f, tgNoise);
               g.SetAMUseMultiplier(false);
             }));
 }
@@ -102,24 +102,42 @@ TEST_F(StoreTest, RenderStartsFromThePresetThenAppliesTheOtherOptions) {
 TEST_F(StoreTest, ABadPresetStopsWithItsReadErrorAndWritesNothing) {
   struct Case {
     const char* name;
-    const char* text;  // nullptr: no such file
-    const char* message;
+    std::string text;  // written to bad.txt, unless path names another file
+    std::string message;
+    std::string path = {};
   };
+  const std::string row0 = "object G: TToneGen\n  AMArrayData = {07000000 ";  // then row 0's fields
   const Case cases[] = {
-      {"missing file", nullptr, "cannot read '"},
+      {"missing file", "", "cannot read '", (dir / "none.txt").string()},
+      {"folder", "", "cannot read '" + dir.string() + "': Is a directory", dir.string()},
+      {"endless", "", "larger than 1 MiB, not a stored description", "/dev/zero"},
+      {"over 1 MiB", "object G: TToneGen\n" + std::string(1 << 20, ' ') + "\nend\n", "larger than 1 MiB"},
+      {"binary", std::string("object G: TToneGen\n  Frequency = 440") + '\0' + "\nend\n",
+       "line 2: binary data (byte 0x00), not a stored description"},
+      {"not UTF-8", "object G: TToneGen\n// caf\xE9\nend\n", "line 2: not UTF-8 text"},
+      {"overlong UTF-8", "object G: TToneGen\n  // \xC0\xAF\nend\n", "line 2: not UTF-8 text"},
       {"malformed", "object G: TToneGen\n  Frequency 440\nend\n", "line 2: Frequency: expected '='"},
       {"unknown property", "object G: TToneGen\n  Volume = 3\nend\n", "line 2: Volume: unknown property of TToneGen"},
       {"wrong type", "object G: TToneGen\n  Stereo = 1\nend\n", "line 2: Stereo: expected true or false"},
       {"other class", "object Form1: TForm1\nend\n", "line 1: expected an object of class TToneGen, found TForm1"},
+      {"nested object", "object G: TToneGen\n  object H: TToneGen\n  end\nend\n",
+       "line 2: a preset holds one generator, not the nested object H"},
       {"bad hexadecimal", "object G: TToneGen\n  AMArrayData = {07 0x}\nend\n", "line 2: AMArrayData: bad hexadecimal"},
       {"cut payload", "object G: TToneGen\n  AMArrayData = {07000000 0100}\nend\n",
        "line 2: AMArrayData: the partial table ends inside row 0"},
+      {"out of range", "object G: TToneGen\n  Duration = 60000\nend\n",
+       "line 2: Duration: 60000 is not within 10..32767 milliseconds"},
+      {"rows past the table", "object G: TToneGen\n  AMArrayData = {08000000}\nend\n",
+       "line 2: AMArrayData: holds rows 0..8, the partial table has rows 0..7"},
+      {"row amplitude", row0 + "70110000 00000000 0000803F}\nend\n",
+       "line 2: AMArrayData: row 0: amplitude 4464 is not within 0..100 percent"},
+      {"row frequency", row0 + "0A000000 00000000 0000C07F}\nend\n",
+       "line 2: AMArrayData: row 0: frequency nan is not within 0..20000"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const fs::path file = dir / "bad.txt";
-    fs::remove(file);
-    if (c.text != nullptr) tooltest::WriteText(file, c.text);
+    const fs::path file = c.path.empty() ? dir / "bad.txt" : fs::path(c.path);
+    if (c.path.empty()) tooltest::WriteText(file, c.text);
     for (const std::vector<std::string>& args : {std::vector<std::string>{"render", "-o", target, "--load", file.string()},
                                                  std::vector<std::string>{"store", "--load", file.string()}}) {
       const Result r = Run(args);
@@ -131,6 +149,19 @@ TEST_F(StoreTest, ABadPresetStopsWithItsReadErrorAndWritesNothing) {
       EXPECT_FALSE(fs::exists(target)) << args[0];
     }
   }
+}
+
+// A preset the user may not read: as root, the tool runs as nobody.
+TEST_F(StoreTest, AnUnreadablePresetSaysWhy) {
+  fs::permissions(preset, fs::perms::owner_write);
+  fs::permissions(dir, fs::perms::owner_all | fs::perms::others_exec);
+  const Result r = geteuid() == 0 ? tooltest::Run(dir, {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                                       TONEGEN_PATH, "store", "--load", preset},
+                                                  "/usr/bin/setpriv")
+                                  : Run({"store", "--load", preset});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "tonegen: cannot read '" + preset + "': Permission denied\n");
 }
 
 TEST_F(StoreTest, BadUsage) {

@@ -38,12 +38,17 @@ inline std::filesystem::path MakeScratchFolder() {
   return pattern;
 }
 
+// stdoutFd: where standard output goes instead of a file in scratch (the
+// result's out is then empty).
 inline Result Run(const std::filesystem::path& scratch, const std::vector<std::string>& args,
-                  const std::string& program = TONEGEN_PATH) {
+                  const std::string& program = TONEGEN_PATH, int stdoutFd = -1) {
   const std::string outPath = (scratch / "stdout").string(), errPath = (scratch / "stderr").string();
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (stdoutFd >= 0)
+    posix_spawn_file_actions_adddup2(&actions, stdoutFd, 1);
+  else
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   std::vector<char*> argv{const_cast<char*>(program.c_str())};
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));

@@ -224,4 +224,25 @@ TEST_F(FormFixture, TheFirstFormCreatedIsTheMainOneAndClosingItEndsTheMessageLoo
   EXPECT_EQ(main->closes, 1);
 }
 
+TEST_F(FormFixture, TheStoredBoundsApplyAtTheFirstShowingAndThenTheWindowIsTheUsers) {
+  TTestForm* form = Load();
+  form->Show();
+  EXPECT_EQ(form->Window()->frameGeometry(), QRect(100, 80, 300, 200));
+  // The user moves and resizes it; hiding, minimising and showing again keep that.
+  form->Window()->move(150, 90);
+  form->Window()->resize(320, 210);
+  const QRect user = form->Window()->frameGeometry();
+  form->Hide();
+  form->Show();
+  EXPECT_EQ(form->Window()->frameGeometry(), user);
+  form->Window()->setWindowState(Qt::WindowMinimized);
+  form->Window()->setWindowState(Qt::WindowNoState);
+  form->Show();
+  EXPECT_EQ(form->Window()->frameGeometry(), user);
+  EXPECT_EQ(QRect(form->Left(), form->Top(), form->Width(), form->Height()), user);
+  // Bounds the program sets apply at once.
+  form->SetBounds(10, 20, 200, 100);
+  EXPECT_EQ(form->Window()->frameGeometry(), QRect(10, 20, 200, 100));
+}
+
 }  // namespace

@@ -1,5 +1,5 @@
 // ExportFile on file systems that refuse the write: a read-only folder and a
-// full one. Each case runs in a child process with a private mount namespace,
+// full one, for a file replaced whole and one written in place. Each case runs in a child process with a private mount namespace,
 // so its small tmpfs is invisible to the rest of the machine and disappears
 // with the child, whatever happens. Root's permission bits would not stop the
 // write; a read-only mount does. The existing file must come through intact
@@ -83,32 +83,47 @@ class ExportFaultTest : public ::testing::Test {
   fs::path dir;
 };
 
-// Writes the old file, lets prepare() turn the folder hostile, then exports.
-std::string ExportOverOldFile(const fs::path& folder, const std::function<bool()>& prepare) {
+// Writes the old file (with a second name when linked, so that it is
+// written in place), lets prepare() turn the folder hostile, then exports;
+// the export must fail with the reason given.
+std::string ExportOverOldFile(const fs::path& folder, const std::function<bool()>& prepare, int reason,
+                              bool linked = false) {
   TToneGen g(nullptr);
   if (!g.Prepare()) return "no image to export";
   const fs::path target = folder / "tone.wav";
   std::ofstream(target) << "the old file";
+  if (linked) fs::create_hard_link(target, folder / "link.wav");
   if (!prepare()) return std::string("could not set the case up: ") + std::strerror(errno);
+  errno = 0;
   if (g.ExportFile(target.string())) return "ExportFile reported success";
-  if (ReadText(target) != "the old file") return "the old file changed: '" + ReadText(target) + "'";
-  if (Entries(folder) != "tone.wav ") return "the folder holds: " + Entries(folder);
+  if (errno != reason) return std::string("the reason given: ") + std::strerror(errno);
+  if (ReadText(target) != "the old file")
+    return "the old file changed: " + std::to_string(ReadText(target).size()) + " bytes now";
+  const std::string entries = linked ? "link.wav tone.wav " : "tone.wav ";
+  if (Entries(folder) != entries) return "the folder holds: " + Entries(folder);
   return "";
 }
 
 TEST_F(ExportFaultTest, ReadOnlyFolderFailsAndKeepsTheOldFile) {
   const fs::path folder = dir;
   InPrivateTmpfs("size=1m", [folder] {
-    return ExportOverOldFile(folder, [folder] {
-      return mount("tmpfs", folder.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=1m") == 0;
-    });
+    return ExportOverOldFile(
+        folder, [folder] { return mount("tmpfs", folder.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=1m") == 0; },
+        EROFS);
   });
 }
 
 TEST_F(ExportFaultTest, FullFileSystemFailsAndKeepsTheOldFile) {
   // Two pages: the old file fits, the default image (19276 bytes) does not.
   const fs::path folder = dir;
-  InPrivateTmpfs("size=8k", [folder] { return ExportOverOldFile(folder, [] { return true; }); });
+  InPrivateTmpfs("size=8k", [folder] { return ExportOverOldFile(folder, [] { return true; }, ENOSPC); });
+}
+
+// Written in place (a hard link), the space is asked for before the first
+// byte changes.
+TEST_F(ExportFaultTest, FullFileSystemKeepsAFileWrittenInPlace) {
+  const fs::path folder = dir;
+  InPrivateTmpfs("size=8k", [folder] { return ExportOverOldFile(folder, [] { return true; }, ENOSPC, true); });
 }
 
 TEST_F(ExportFaultTest, FullFileSystemWithoutAnOldFileLeavesNothing) {
