@@ -125,8 +125,7 @@ bool WriteOut(const std::string& text) {
 // The command line into `context` and the plan; 0, or the exit status of a
 // failure after saying why.
 int Settle(std::span<char* const> args, ProgrammeContext& context, Plan& plan) {
-  if (std::string error = ParseOptions<ToneContext>(ProgrammeOptions(), args, context); !error.empty())
-    return UsageError(error);
+  if (const int status = Configure(ProgrammeOptions(), args, context); status != 0) return status;
   if (context.printBuiltin && (context.list || !context.file.empty() || !context.exportPath.empty()))
     return UsageError("--print-builtin goes alone");
   if (context.list && !context.exportPath.empty()) return UsageError("--list or --export, not both");

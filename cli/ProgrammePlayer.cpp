@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "cli/RunDisplays.h"
+#include "cli/SleepHold.h"
 #include "cli/SoundDevice.h"
 #include "cli/TerminalIo.h"
 #include "cli/Usage.h"
@@ -45,6 +46,7 @@ void PrepareSoundDevice() {
 
 RunEnd PlayProgramme(const Plan& plan, TToneGen& generator, bool envelope) {
   generator.SetAsync(true);
+  const SleepHold awake("playing a programme of tones: " + plan.title);
   GeneratorSound sound(generator, envelope);
   TerminalIo io;
   std::unique_ptr<RunDisplay> display;

@@ -196,4 +196,47 @@ TEST(TonegenProgrammeTest, ADeviceThatCannotPlayIsReported) {
   EXPECT_NE(tool.seen.find("tonegen: the sound device cannot play"), std::string::npos) << tool.seen;
 }
 
+// The desktop kept awake while the programme plays, through whichever of
+// the portal and the screen saver answers, and given back at the end: the
+// tool on a private session bus with the recording stand-in for both.
+struct Hold {
+  const char* name;
+  const char* services;
+  std::vector<std::string> calls;  // each call's start
+};
+
+void PrintTo(const Hold& hold, std::ostream* out) { *out << hold.name; }
+
+class TonegenProgrammeSleepTest : public testing::TestWithParam<Hold> {};
+
+TEST_P(TonegenProgrammeSleepTest, HoldsTheDesktopAwakeWhilePlaying) {
+  if (access("/usr/bin/dbus-run-session", X_OK) != 0) GTEST_SKIP() << "no dbus-run-session";
+  PulseServer& server = PulseServer::Get();
+  server.UseSink(alsa_test::kMono96k);
+  const std::string log = server.Folder() + "/bus.log";
+  const std::string script = std::string("/usr/bin/python3 " ORVANTA_BUS_SERVICE " ") + GetParam().services + " > " +
+                             log + " & until grep -q ready " + log + "; do sleep 0.05; done; " TONEGEN_PATH
+                             " programme --minutes 0.01 --from 20 > /dev/null; status=$?; sleep 0.2; kill $!; "
+                             "exit $status";
+  EXPECT_EQ(alsa_test::Run({"/usr/bin/dbus-run-session", "--", "/bin/sh", "-c", script}).exitCode, 0);
+  std::ifstream in(log);
+  std::vector<std::string> calls;
+  for (std::string line; std::getline(in, line);)
+    if (line != "ready" && !line.starts_with("lost")) calls.push_back(line);
+  ASSERT_EQ(calls.size(), GetParam().calls.size());
+  for (size_t i = 0; i < calls.size(); ++i) EXPECT_TRUE(calls[i].starts_with(GetParam().calls[i])) << calls[i];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Services, TonegenProgrammeSleepTest,
+    testing::Values(Hold{"Portal", "--portal",
+                         {"portal Inhibit window='' flags=12 reason='playing a programme of tones: Orvanta built-in "
+                          "programme' -> ",
+                          "portal Close "}},
+                    Hold{"ScreenSaver", "--portal-refuses --screensaver",
+                         {"portal Inhibit refused", "screensaver Inhibit application='tonegen'",
+                          "screensaver UnInhibit "}},
+                    Hold{"Neither", "", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
