@@ -122,6 +122,15 @@ bool WriteOut(const std::string& text) {
   return false;
 }
 
+// Playing and exporting run in the companion where this build cannot (see
+// PlayProgram.h): this one then reads no programme file, which may be
+// standard input, for the companion to read.
+#if defined(ORVANTA_PLAY_PROGRAM) && !defined(ORVANTA_HAVE_ALSA)
+constexpr bool kHandsOver = true;
+#else
+constexpr bool kHandsOver = false;
+#endif
+
 // The command line into `context` and the plan; 0, or the exit status of a
 // failure after saying why.
 int Settle(std::span<char* const> args, ProgrammeContext& context, Plan& plan) {
@@ -129,6 +138,7 @@ int Settle(std::span<char* const> args, ProgrammeContext& context, Plan& plan) {
   if (context.printBuiltin && (context.list || !context.file.empty() || !context.exportPath.empty()))
     return UsageError("--print-builtin goes alone");
   if (context.list && !context.exportPath.empty()) return UsageError("--list or --export, not both");
+  if (kHandsOver && !context.list && !context.printBuiltin) return 0;
   Programme programme = BuiltinProgramme();
   if (!context.file.empty()) {
     if (std::string error = LoadProgramme(context.file, programme); !error.empty()) {

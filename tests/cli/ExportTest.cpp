@@ -224,6 +224,15 @@ TEST_F(ExportTest, AStoppedExportLeavesNothingButTheFileItWouldReplace) {
   EXPECT_EQ(tooltest::ReadText(target), "the old file");
 }
 
+TEST_F(ExportTest, TakesTheProgrammeFromStandardInputThroughItsCompanion) {
+  tooltest::WriteText(dir / "p.txt", "title: piped\n440 0.05\n");
+  const std::string command = std::string(TONEGEN_PATH) + " programme --programme - --export '" +
+                              (dir / "p.flac").string() + "' < '" + (dir / "p.txt").string() + "'";
+  const tooltest::Result r = tooltest::Run(dir, {"-c", command}, "/bin/sh");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadWithLibFlac(dir / "p.flac").audio.Frames(), 3u * 96000);
+}
+
 TEST_F(ExportTest, AFolderItCannotWriteInIsReportedWithNothingLeft) {
   const tooltest::Result r = Tool({"programme", "--minutes", "0.05", "--export", (dir / "none" / "p.flac").string()});
   EXPECT_EQ(r.status, 1);
