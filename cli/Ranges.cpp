@@ -44,9 +44,8 @@ std::string ParseDecimal(std::string_view text, const Range& range, float& value
 }
 
 std::string ParseWaveform(std::string_view text, TTGWave& wave) {
-  static constexpr std::array<std::string_view, 5> kNames = {"sine", "square", "triangle", "sawtooth", "noise"};
-  for (size_t i = 0; i < kNames.size(); ++i) {
-    if (text == kNames[i]) {
+  for (size_t i = 0; i < kWaveformNames.size(); ++i) {
+    if (text == kWaveformNames[i]) {
       wave = static_cast<TTGWave>(i);
       return {};
     }

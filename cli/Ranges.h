@@ -4,6 +4,7 @@
 // one of them takes the other takes too. Where the component clamps a value
 // into its range (for programs that set its properties), the tool refuses
 // it and says so.
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -33,5 +34,8 @@ std::string NotWithin(std::string_view shown, const Range& range);
 // Option values: each gives "" and the value, or the message for the text.
 std::string ParseWhole(std::string_view text, const Range& range, long long& value);
 std::string ParseDecimal(std::string_view text, const Range& range, float& value);
+// The waveform names, in the order of TTGWave (the completions offer them).
+inline constexpr std::array<std::string_view, 5> kWaveformNames = {"sine", "square", "triangle", "sawtooth",
+                                                                    "noise"};
 // sine, square, triangle, sawtooth, noise or an ordinal within 0..4.
 std::string ParseWaveform(std::string_view text, TTGWave& wave);

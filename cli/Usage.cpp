@@ -20,6 +20,8 @@ void Put(std::string_view text, std::FILE* out) { std::fwrite(text.data(), 1, te
 
 }  // namespace
 
+std::string_view UsageNotes() { return kNotes; }
+
 int UsageError(const std::string& message) {
   std::fprintf(stderr, "tonegen: %s (see tonegen --help)\n", message.c_str());
   return kExitUsage;

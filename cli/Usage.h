@@ -3,12 +3,17 @@
 #include <cstdio>
 #include <span>
 #include <string>
+#include <string_view>
 
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
 // "tonegen: MESSAGE (see tonegen --help)" on stderr; returns kExitUsage.
 int UsageError(const std::string& message);
+
+// The paragraphs on --load and note names that follow the commands (blank
+// lines between paragraphs); the man page carries them too.
+std::string_view UsageNotes();
 
 // The whole usage text: every command and its options.
 void PrintUsage(std::FILE* out);

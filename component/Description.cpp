@@ -231,7 +231,8 @@ class Parser {
                         Peek() == '-'))
       ++pos_;
     std::string_view token = text_.substr(start, pos_ - start);
-    const std::string shown = "'" + std::string(token) + "'";
+    std::string shown = "'";  // appended: GCC 12 at -O3 warns falsely on "'" + ... + "'"
+    shown.append(token).append("'");
     if (token[0] == '$') {
       const std::string_view digits = token.substr(1);
       uint64_t v = 0;

@@ -1,0 +1,56 @@
+#include "packaging/docgen/OrvantaPage.h"
+
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "packaging/docgen/Roff.h"
+
+std::string OrvantaPage(std::string_view version, std::string_view date) {
+  std::vector<roff::OptionRow> options;
+  std::string synopsis;
+  for (const ProgramOption& o : kProgramOptions) {
+    std::string_view name = o.name;
+    synopsis.append(synopsis.empty() ? "[" : " | ").append(name);
+    name.remove_prefix(name.find_first_not_of('-'));
+    options.push_back({0, name, "", o.help});
+  }
+  if (!synopsis.empty()) synopsis += "]";
+
+  roff::ManPage page("ORVANTA", 1, date, "Orvanta " + std::string(version), "User Commands");
+  page.Section("NAME");
+  page.Source("orvanta \\- Sonavell, a player of a fixed programme of twenty audio frequencies\n");
+
+  page.Section("SYNOPSIS");
+  page.Unfilled(roff::SynopsisLine("orvanta", synopsis) + "\n");
+
+  page.Section("DESCRIPTION");
+  page.Paragraphs(
+      "orvanta opens Sonavell, a small desktop program that plays a fixed programme of twenty audio\n"
+      "frequencies through the sound card (ALSA's default device), one after the other, each for the number\n"
+      "of minutes typed in the main window (3 by default), as a square or a sine wave. The interface is in\n"
+      "Hungarian.\n"
+      "\n"
+      "\"Frekvencia generálás\" starts the programme. A progress dialog shows the frequency being played and\n"
+      "the progress through the programme; its \"Megszakít\" button cuts the current frequency short.\n"
+      "\"Információ\" opens a window that tells what the program is, with a link to the maker's web page.\n"
+      "\n"
+      "At start-up the program saves the sound device's volume and sets it to full; it puts the saved volume\n"
+      "back when it ends, also when it is stopped by SIGTERM or SIGINT. While a programme plays, it asks the\n"
+      "desktop (the freedesktop portal, or the session's screen saver, over D-Bus) not to suspend or lock the\n"
+      "screen for idleness. It keeps no settings and reads no files.\n");
+
+  page.Section("OPTIONS");
+  page.Options(options);
+
+  page.Section("EXIT STATUS");
+  page.Item(std::to_string(kExitOk), "the program ended normally, or printed what an option asked for");
+  page.Item(std::to_string(kExitFailure), "there was no display, or the program could not start; one line says why");
+  page.Item(std::to_string(kExitUsage), "an argument it does not know");
+
+  page.Section("ENVIRONMENT");
+  page.Item(roff::Bold("ORVANTA_SOUND_DEBUG"), "set to 1, the program prints why the sound device could not play");
+
+  page.Section("SEE ALSO");
+  page.Source(roff::Bold("tonegen") + "(1)\n");
+  return page.Text();
+}
