@@ -37,6 +37,10 @@ class Run {
       reason_ = *failure;
       return RunOutcome::kSoundFailed;
     }
+    if (index_ == 0) {  // the clock starts with the first tone, once the device is open
+      start = begin_ = io_.Now();
+      due_ = start + milliseconds(Step().milliseconds);
+    }
     display_.StepStarted(Status(io_.Now()));
     for (;;) {
       const RunTime now = io_.Now();

@@ -4,7 +4,8 @@
 // sound and the display are interfaces, so that tests can drive a whole run
 // with a manual clock.
 //
-// Timing: step k's end is the run's start plus the lengths of steps 1 to k,
+// Timing: step k's end is the run's start (when the first step's tone has
+// been handed to the open device) plus the lengths of steps 1 to k,
 // taken from where the previous step was due to end, never from when the
 // program got round to it, so late wake-ups on a loaded machine do not add
 // up. A step ended by a key (or one that waits for a key, 0 minutes) ends

@@ -41,6 +41,7 @@ class ManualIo : public RunIo {
     return RunEvent::kTime;
   }
   void Suspend() override { now_ += away; }
+  void Advance(milliseconds time) { now_ += time; }
   milliseconds Elapsed() const { return std::chrono::duration_cast<milliseconds>(now_ - kStart); }
 
   static constexpr RunTime kStart = RunTime(std::chrono::hours(1000));
@@ -72,6 +73,7 @@ class RecordingSound : public StepSound {
   };
   std::optional<std::string> Start(const PlannedStep& step) override {
     calls.push_back({true, step.number, io_.Elapsed()});
+    if (calls.size() == 1) io_.Advance(firstStartTakes);  // opening the device
     playing_ = step.number;
     if (step.number == failAt) return "the device is gone";
     return std::nullopt;
@@ -85,6 +87,7 @@ class RecordingSound : public StepSound {
   }
   std::vector<Call> calls;
   int failAt = 0;
+  milliseconds firstStartTakes{0};
 
  private:
   ManualIo& io_;
@@ -141,6 +144,17 @@ TEST(ProgrammeRunnerTest, StepsStartOnTheGridOfAnHourHoweverLateTheRunWakes) {
   ASSERT_EQ(sound.calls.size(), 40u);
   EXPECT_FALSE(sound.calls.back().start);  // silence at the end
   EXPECT_EQ(display.ended, std::vector<RunOutcome>{RunOutcome::kCompleted});
+}
+
+TEST(ProgrammeRunnerTest, TheClockStartsOnceTheFirstToneHasStarted) {
+  ManualIo io;
+  RecordingSound sound(io);
+  sound.firstStartTakes = milliseconds(400);  // a slow device to open
+  RecordingDisplay display;
+  RunPlan(Builtin(180000, 18), io, sound, display);
+  EXPECT_EQ(sound.StartsOf(19), std::vector<milliseconds>{milliseconds(180400)});
+  EXPECT_EQ(sound.StartsOf(20), std::vector<milliseconds>{milliseconds(360400)});
+  EXPECT_EQ(display.started[0].stepLeft, 180000);
 }
 
 TEST(ProgrammeRunnerTest, StatusCountsTheTimeLeftInTheStepAndTheProgramme) {
