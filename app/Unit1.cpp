@@ -9,43 +9,13 @@
 #include "gui/ProgressBar.h"
 #include "gui/SleepInhibitor.h"
 #include "gui/SysUtils.h"
+#include "programme/BuiltinProgramme.h"
 #include "tonegen/ToneGen.h"
 #include "tonegen/ToneGenClass.h"
 
 TForm1* Form1 = nullptr;
 
 namespace {
-
-// One step of the programme: the status text, the whole hertz the generator
-// plays, and the dialog's text (with the nominal decimal).
-struct Step {
-  const char* status;
-  int16_t frequency;
-  const char* dialog;
-};
-
-constexpr Step kProgramme[] = {
-    {"Generált frekvencia: 9918HZ", 9918, "9918 Hz."},
-    {"Generált frekvencia: 9740HZ", 9740, "9740 Hz."},
-    {"Generált frekvencia: 4959HZ", 4959, "4959 Hz."},
-    {"Generált frekvencia: 4870HZ", 4870, "4870 Hz."},
-    {"Generált frekvencia: 2479,5HZ", 2479, "2479,5 Hz."},
-    {"Generált frekvencia: 2435HZ", 2435, "2435 Hz."},
-    {"Generált frekvencia: 1394,7HZ", 1394, "1394,7 Hz."},
-    {"Generált frekvencia: 1369,6HZ", 1369, "1369,6 Hz."},
-    {"Generált frekvencia: 1239,7HZ", 1239, "1239,7 Hz."},
-    {"Generált frekvencia: 1217,5HZ", 1217, "1217,5 Hz."},
-    {"Generált frekvencia: 774,8HZ", 774, "774,8 Hz."},
-    {"Generált frekvencia: 760,9HZ", 760, "760,9 Hz."},
-    {"Generált frekvencia: 619,9HZ", 619, "619,9 Hz."},
-    {"Generált frekvencia: 608,7HZ", 608, "608,7 Hz."},
-    {"Generált frekvencia: 464,9HZ", 464, "464,9 Hz."},
-    {"Generált frekvencia: 456,5HZ", 456, "456,5 Hz."},
-    {"Generált frekvencia: 309,9HZ", 309, "309,9 Hz."},
-    {"Generált frekvencia: 304,4HZ", 304, "304,4 Hz."},
-    {"Generált frekvencia: 155HZ", 155, "155 Hz."},
-    {"Generált frekvencia: 152,2HZ", 152, "152,2 Hz."},
-};
 
 constexpr uint32_t kMillisecondsPerMinute = 60000;
 
@@ -100,7 +70,7 @@ void TForm1::RadioGroup1Click(TComponent* /*Sender*/) {
 void TForm1::Button5Click(TComponent* /*Sender*/) {
   std::optional<SleepHold> awake;
   int number = 0;
-  for (const Step& step : kProgramme) {
+  for (const BuiltinStep& step : kBuiltinSteps) {
     ++number;
     if (Application->Terminated()) return;  // the program is ending: start nothing more
     Label1->SetCaption(step.status);

@@ -18,10 +18,11 @@ struct Command {
   int (*run)(std::span<char* const> args, char* const* argv);
 };
 
-// render, store, play, in the order the usage text lists them.
+// render, store, play, programme, in the order the usage text lists them.
 std::span<const Command> Commands();
 
 // Each command's entry, defined in its own file.
 extern const Command kRenderCommand;
 extern const Command kStoreCommand;
 extern const Command kPlayCommand;
+extern const Command kProgrammeCommand;

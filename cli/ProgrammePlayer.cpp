@@ -1,0 +1,69 @@
+#include "cli/ProgrammePlayer.h"
+
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <memory>
+
+#include "cli/RunDisplays.h"
+#include "cli/SleepHold.h"
+#include "cli/SoundDevice.h"
+#include "cli/TerminalIo.h"
+#include "cli/Usage.h"
+
+namespace {
+
+// Each step's tone looping on the generator, as the window plays it.
+class GeneratorSound : public StepSound {
+ public:
+  GeneratorSound(TToneGen& generator, bool envelope) : generator_(generator), envelope_(envelope) {}
+
+  std::optional<std::string> Start(const PlannedStep& step) override {
+    SetUpStep(generator_, step);
+    if (envelope_)
+      generator_.PlayADSR();
+    else
+      generator_.Play();
+    return LastPlaybackError();
+  }
+  void Stop() override { generator_.Stop(); }
+
+ private:
+  TToneGen& generator_;
+  bool envelope_;
+};
+
+constexpr int kExitStopped = 130;  // q, as Ctrl-C
+
+}  // namespace
+
+void PrepareSoundDevice() {
+  BlockStopSignals();
+  std::signal(SIGPIPE, SIG_IGN);  // a closed output must not end the run unrestored
+  InstallSoundDevice();
+}
+
+RunEnd PlayProgramme(const Plan& plan, TToneGen& generator, bool envelope) {
+  generator.SetAsync(true);
+  const SleepHold awake("playing a programme of tones: " + plan.title);
+  GeneratorSound sound(generator, envelope);
+  TerminalIo io;
+  std::unique_ptr<RunDisplay> display;
+  if (isatty(STDOUT_FILENO))
+    display = std::make_unique<TerminalDisplay>(STDOUT_FILENO);
+  else
+    display = std::make_unique<PlainDisplay>(STDOUT_FILENO);
+  const RunResult result = RunPlan(plan, io, sound, *display);
+  switch (result.outcome) {
+    case RunOutcome::kCompleted:
+      return {0, 0};
+    case RunOutcome::kSoundFailed:
+      std::fprintf(stderr, "tonegen: %s\n", result.reason.c_str());
+      return {kExitFailure, 0};
+    case RunOutcome::kQuit:
+      return {kExitStopped, 0};
+    default:
+      return {128 + io.StopSignal(), io.StopSignal()};
+  }
+}

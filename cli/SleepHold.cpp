@@ -1,0 +1,105 @@
+#include "cli/SleepHold.h"
+
+#include <dbus/dbus.h>
+
+#include <cstdlib>
+
+namespace {
+
+constexpr const char* kPortalService = "org.freedesktop.portal.Desktop";
+constexpr const char* kPortalPath = "/org/freedesktop/portal/desktop";
+constexpr const char* kPortalInhibit = "org.freedesktop.portal.Inhibit";
+constexpr const char* kPortalRequest = "org.freedesktop.portal.Request";
+constexpr const char* kScreenSaver = "org.freedesktop.ScreenSaver";
+constexpr const char* kScreenSaverPath = "/org/freedesktop/ScreenSaver";
+constexpr const char* kApplication = "tonegen";
+// The portal's flags: suspending, and the session going idle (screen lock).
+constexpr dbus_uint32_t kInhibitSuspendAndIdle = 4 | 8;
+constexpr int kAskTimeoutMs = 3000;  // a portal may have to be started
+constexpr int kReleaseTimeoutMs = 2000;
+
+// Sends the call and returns the reply, or nothing when there is none.
+DBusMessage* Call(DBusConnection* bus, DBusMessage* call, int timeoutMs) {
+  DBusError error;
+  dbus_error_init(&error);
+  DBusMessage* reply = dbus_connection_send_with_reply_and_block(bus, call, timeoutMs, &error);
+  dbus_message_unref(call);
+  dbus_error_free(&error);
+  return reply;
+}
+
+}  // namespace
+
+SleepHold::SleepHold(const std::string& reason) {
+  // Without an address libdbus would start a bus of its own: none is asked.
+  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (address == nullptr || *address == '\0') return;
+  DBusError error;
+  dbus_error_init(&error);
+  bus_ = dbus_bus_get_private(DBUS_BUS_SESSION, &error);
+  dbus_error_free(&error);
+  if (bus_ == nullptr) return;
+  dbus_connection_set_exit_on_disconnect(bus_, false);  // a bus going away must not end the programme
+  if (!AskPortal(reason)) AskScreenSaver(reason);
+}
+
+bool SleepHold::AskPortal(const std::string& reason) {
+  DBusMessage* call = dbus_message_new_method_call(kPortalService, kPortalPath, kPortalInhibit, "Inhibit");
+  if (call == nullptr) return false;
+  const char* window = "";
+  const char* key = "reason";
+  const char* text = reason.c_str();
+  DBusMessageIter args, options, entry, value;
+  dbus_message_iter_init_append(call, &args);
+  dbus_message_iter_append_basic(&args, DBUS_TYPE_STRING, &window);
+  dbus_message_iter_append_basic(&args, DBUS_TYPE_UINT32, &kInhibitSuspendAndIdle);
+  dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "{sv}", &options);
+  dbus_message_iter_open_container(&options, DBUS_TYPE_DICT_ENTRY, nullptr, &entry);
+  dbus_message_iter_append_basic(&entry, DBUS_TYPE_STRING, &key);
+  dbus_message_iter_open_container(&entry, DBUS_TYPE_VARIANT, "s", &value);
+  dbus_message_iter_append_basic(&value, DBUS_TYPE_STRING, &text);
+  dbus_message_iter_close_container(&entry, &value);
+  dbus_message_iter_close_container(&options, &entry);
+  dbus_message_iter_close_container(&args, &options);
+  DBusMessage* reply = Call(bus_, call, kAskTimeoutMs);
+  if (reply == nullptr) return false;
+  const char* handle = nullptr;
+  DBusError error;
+  dbus_error_init(&error);
+  if (dbus_message_get_args(reply, &error, DBUS_TYPE_OBJECT_PATH, &handle, DBUS_TYPE_INVALID)) request_ = handle;
+  dbus_error_free(&error);
+  dbus_message_unref(reply);
+  return !request_.empty();
+}
+
+bool SleepHold::AskScreenSaver(const std::string& reason) {
+  DBusMessage* call = dbus_message_new_method_call(kScreenSaver, kScreenSaverPath, kScreenSaver, "Inhibit");
+  if (call == nullptr) return false;
+  const char* application = kApplication;
+  const char* text = reason.c_str();
+  dbus_message_append_args(call, DBUS_TYPE_STRING, &application, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID);
+  DBusMessage* reply = Call(bus_, call, kAskTimeoutMs);
+  if (reply == nullptr) return false;
+  DBusError error;
+  dbus_error_init(&error);
+  cookieHeld_ = dbus_message_get_args(reply, &error, DBUS_TYPE_UINT32, &cookie_, DBUS_TYPE_INVALID);
+  dbus_error_free(&error);
+  dbus_message_unref(reply);
+  return cookieHeld_;
+}
+
+SleepHold::~SleepHold() {
+  if (bus_ == nullptr) return;
+  DBusMessage* call = nullptr;
+  if (!request_.empty()) {
+    call = dbus_message_new_method_call(kPortalService, request_.c_str(), kPortalRequest, "Close");
+  } else if (cookieHeld_) {
+    call = dbus_message_new_method_call(kScreenSaver, kScreenSaverPath, kScreenSaver, "UnInhibit");
+    if (call != nullptr) dbus_message_append_args(call, DBUS_TYPE_UINT32, &cookie_, DBUS_TYPE_INVALID);
+  }
+  if (call != nullptr) {
+    if (DBusMessage* reply = Call(bus_, call, kReleaseTimeoutMs)) dbus_message_unref(reply);
+  }
+  dbus_connection_close(bus_);
+  dbus_connection_unref(bus_);
+}

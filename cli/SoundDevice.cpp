@@ -1,0 +1,45 @@
+#include "cli/SoundDevice.h"
+
+#include "platform/alsa/AlsaMultimedia.h"
+
+namespace {
+
+// Passes every call on to the ALSA backends and notes how the last sound
+// handed to the player fared: the component itself ignores the result.
+class WatchedMultimedia : public platform::MultimediaBackend {
+ public:
+  explicit WatchedMultimedia(platform::MultimediaBackend& inner) : inner_(inner) {}
+  ~WatchedMultimedia() override {
+    if (&platform::CurrentMultimediaBackend() == this) platform::SetMultimediaBackend(nullptr);
+  }
+
+  BOOL PlaySound(LPCSTR sound, HMODULE module, DWORD flags) override {
+    const BOOL played = inner_.PlaySound(sound, module, flags);
+    if (sound != nullptr) lastFailed_ = played == 0;
+    return played;
+  }
+  MMRESULT GetDevCaps(UINT_PTR id, WAVEOUTCAPSA* caps, UINT size) override { return inner_.GetDevCaps(id, caps, size); }
+  MMRESULT GetVolume(HWAVEOUT device, DWORD* volume) override { return inner_.GetVolume(device, volume); }
+  MMRESULT SetVolume(HWAVEOUT device, DWORD volume) override { return inner_.SetVolume(device, volume); }
+
+  bool LastFailed() const { return lastFailed_; }
+
+ private:
+  platform::MultimediaBackend& inner_;
+  bool lastFailed_ = false;
+};
+
+WatchedMultimedia* g_watched = nullptr;
+
+}  // namespace
+
+void InstallSoundDevice() {
+  static WatchedMultimedia watched(platform::alsa::InstallAlsaMultimedia());
+  platform::SetMultimediaBackend(&watched);
+  g_watched = &watched;
+}
+
+std::optional<std::string> LastPlaybackError() {
+  if (g_watched == nullptr || !g_watched->LastFailed()) return std::nullopt;
+  return "the sound device cannot play (ORVANTA_SOUND_DEBUG=1 prints ALSA's reason)";
+}

@@ -1,0 +1,138 @@
+#include "cli/SoundFileSink.h"
+
+#include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+namespace {
+
+// The file descriptor as libsndfile sees it, with the position and the
+// length kept here: the file may be written in place over a longer one,
+// whose length must not count, and its offset is left at the end of what
+// was written.
+struct VirtualFile {
+  int fd = -1;
+  bool seekable = false;
+  sf_count_t position = 0, length = 0;
+
+  static VirtualFile& Of(void* data) { return *static_cast<VirtualFile*>(data); }
+  static sf_count_t Length(void* data) { return Of(data).length; }
+  static sf_count_t Seek(sf_count_t offset, int whence, void* data) {
+    VirtualFile& f = Of(data);
+    const sf_count_t base = whence == SEEK_CUR ? f.position : whence == SEEK_END ? f.length : 0;
+    if (base + offset < 0 || (!f.seekable && base + offset != f.position)) return -1;
+    f.position = base + offset;
+    return f.position;
+  }
+  static sf_count_t Read(void* to, sf_count_t count, void* data) {
+    VirtualFile& f = Of(data);
+    if (!f.seekable) return 0;
+    const ssize_t n = pread(f.fd, to, static_cast<size_t>(std::min(count, f.length - f.position)), f.position);
+    if (n <= 0) return 0;
+    f.position += n;
+    return n;
+  }
+  static sf_count_t Write(const void* from, sf_count_t count, void* data) {
+    VirtualFile& f = Of(data);
+    sf_count_t done = 0;
+    while (done < count) {
+      const auto* bytes = static_cast<const char*>(from) + done;
+      const auto left = static_cast<size_t>(count - done);
+      const ssize_t n = f.seekable ? pwrite(f.fd, bytes, left, f.position + done) : write(f.fd, bytes, left);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += n;
+    }
+    f.position += done;
+    f.length = std::max(f.length, f.position);
+    return done;
+  }
+  static sf_count_t Tell(void* data) { return Of(data).position; }
+};
+
+int FormatCode(ExportFormat format) {
+  switch (format) {
+    case ExportFormat::kVorbis:
+      return SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+    case ExportFormat::kOpus:
+      return SF_FORMAT_OGG | SF_FORMAT_OPUS;
+    default:
+      return SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+  }
+}
+
+class SoundFile : public ExportSink {
+ public:
+  SoundFile(std::unique_ptr<VirtualFile> virtualFile, SNDFILE* file, const ExportShape& shape)
+      : virtual_(std::move(virtualFile)), file_(file), shape_(shape) {}
+  ~SoundFile() override {
+    if (file_ != nullptr) sf_close(file_);
+  }
+
+  bool WriteLoops(const uint8_t* image, uint64_t times) override {
+    for (uint64_t i = 0; i < times; ++i)
+      if (!WriteFrames(image, shape_.imageFrames)) return false;
+    return true;
+  }
+
+  bool WriteFrames(const uint8_t* data, size_t frames) override {
+    const size_t count = frames * static_cast<size_t>(shape_.channels);
+    samples_.resize(count);
+    for (size_t i = 0; i < count; ++i)
+      samples_[i] = shape_.bits == 16 ? static_cast<int16_t>(data[2 * i] | data[2 * i + 1] << 8)
+                                      : static_cast<int16_t>((data[i] - 128) * 256);
+    return Check(sf_write_short(file_, samples_.data(), static_cast<sf_count_t>(count)) ==
+                 static_cast<sf_count_t>(count));
+  }
+
+  bool EndStep() override { return true; }
+
+  bool Finish() override {
+    const int closed = sf_close(file_);
+    file_ = nullptr;
+    if (closed != 0) error_ = sf_error_number(closed);
+    if (virtual_->seekable) lseek(virtual_->fd, virtual_->length, SEEK_SET);  // where the file ends
+    return closed == 0;
+  }
+
+  std::string Error() const override { return error_; }
+
+ private:
+  bool Check(bool ok) {
+    if (!ok && error_.empty()) error_ = sf_strerror(file_);
+    return ok;
+  }
+
+  std::unique_ptr<VirtualFile> virtual_;
+  SNDFILE* file_;
+  const ExportShape shape_;
+  std::vector<int16_t> samples_;
+  std::string error_;
+};
+
+}  // namespace
+
+std::unique_ptr<ExportSink> MakeSoundFileSink(int fd, ExportFormat format, const ExportShape& shape,
+                                              std::string& error) {
+  SF_INFO info{};
+  info.samplerate = static_cast<int>(shape.rate);
+  info.channels = shape.channels;
+  info.format = FormatCode(format);
+  auto virtualFile = std::make_unique<VirtualFile>();
+  virtualFile->fd = fd;
+  struct stat status {};
+  virtualFile->seekable = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+  SF_VIRTUAL_IO io{VirtualFile::Length, VirtualFile::Seek, VirtualFile::Read, VirtualFile::Write, VirtualFile::Tell};
+  SNDFILE* file = sf_open_virtual(&io, SFM_WRITE, &info, virtualFile.get());
+  if (file == nullptr) {
+    error = sf_strerror(nullptr);
+    return nullptr;
+  }
+  sf_set_string(file, SF_STR_TITLE, shape.title.c_str());
+  sf_set_string(file, SF_STR_SOFTWARE, "tonegen");
+  return std::make_unique<SoundFile>(std::move(virtualFile), file, shape);
+}

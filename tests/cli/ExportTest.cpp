@@ -1,0 +1,321 @@
+// tonegen programme --export: the file holds exactly the steps' lengths,
+// each step's frequency, and joints without silence or a jump; FLAC decodes
+// without a checksum error to the same samples as WAV; and a failed or
+// stopped export leaves nothing behind.
+#include <FLAC/stream_decoder.h>
+#include <FLAC/stream_encoder.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sndfile.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cli/ExportFormat.h"
+#include "cli/ExportSink.h"
+#include "cli/FlacFrame.h"
+#include "cli/FlacSink.h"
+#include "cli/ProgrammeExport.h"
+#include "tests/cli/ToolProcess.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Audio {
+  uint32_t rate = 0;
+  int channels = 0;
+  std::vector<int32_t> samples;  // interleaved, 16-bit scale
+  size_t Frames() const { return channels == 0 ? 0 : samples.size() / static_cast<size_t>(channels); }
+  int32_t At(size_t frame) const { return samples[frame * static_cast<size_t>(channels)]; }  // the first channel
+};
+
+// Read as floating point (a lossy decoder overshoots full scale, which a
+// 16-bit read would wrap round), back on the 16-bit scale: exact for PCM.
+Audio ReadWithSndfile(const fs::path& path) {
+  SF_INFO info{};
+  Audio audio;
+  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  if (file == nullptr) return audio;
+  std::vector<float> samples(static_cast<size_t>(info.frames * info.channels));
+  samples.resize(static_cast<size_t>(sf_read_float(file, samples.data(), static_cast<sf_count_t>(samples.size()))));
+  sf_close(file);
+  audio.rate = static_cast<uint32_t>(info.samplerate);
+  audio.channels = info.channels;
+  for (const float sample : samples)
+    audio.samples.push_back(static_cast<int32_t>(std::clamp(std::lround(sample * 32768.0f), -32768L, 32767L)));
+  return audio;
+}
+
+// Decoded by libFLAC itself, which checks every frame's checksums.
+struct FlacRead {
+  Audio audio;
+  int errors = 0;
+  uint64_t declaredFrames = 0;
+  int bits = 0;
+};
+
+FlacRead ReadWithLibFlac(const fs::path& path) {
+  FlacRead read;
+  FLAC__StreamDecoder* decoder = FLAC__stream_decoder_new();
+  const auto onFrame = [](const FLAC__StreamDecoder*, const FLAC__Frame* frame, const FLAC__int32* const buffer[],
+                          void* data) {
+    auto* r = static_cast<FlacRead*>(data);
+    for (uint32_t i = 0; i < frame->header.blocksize; ++i)
+      for (uint32_t c = 0; c < frame->header.channels; ++c)
+        r->audio.samples.push_back(buffer[c][i] << (16 - frame->header.bits_per_sample));
+    return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+  };
+  const auto onMetadata = [](const FLAC__StreamDecoder*, const FLAC__StreamMetadata* metadata, void* data) {
+    auto* r = static_cast<FlacRead*>(data);
+    if (metadata->type != FLAC__METADATA_TYPE_STREAMINFO) return;
+    r->audio.rate = metadata->data.stream_info.sample_rate;
+    r->audio.channels = static_cast<int>(metadata->data.stream_info.channels);
+    r->declaredFrames = metadata->data.stream_info.total_samples;
+    r->bits = static_cast<int>(metadata->data.stream_info.bits_per_sample);
+  };
+  const auto onError = [](const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void* data) {
+    ++static_cast<FlacRead*>(data)->errors;
+  };
+  if (FLAC__stream_decoder_init_file(decoder, path.c_str(), onFrame, onMetadata, onError, &read) ==
+      FLAC__STREAM_DECODER_INIT_STATUS_OK)
+    FLAC__stream_decoder_process_until_end_of_stream(decoder);
+  else
+    ++read.errors;
+  FLAC__stream_decoder_delete(decoder);
+  return read;
+}
+
+// Rising zero crossings per second in frames [from, to) of the first channel.
+double Frequency(const Audio& audio, size_t from, size_t to) {
+  int rises = 0;
+  size_t first = 0, last = 0;
+  for (size_t i = from + 1; i < to; ++i) {
+    if (audio.At(i - 1) < 0 && audio.At(i) >= 0) {
+      if (rises++ == 0) first = i;
+      last = i;
+    }
+  }
+  return rises < 2 ? 0 : (rises - 1) * double(audio.rate) / double(last - first);
+}
+
+// The largest step from one frame to the next within [from, to).
+int32_t LargestStep(const Audio& audio, size_t from, size_t to) {
+  int32_t largest = 0;
+  for (size_t i = from + 1; i < to; ++i) largest = std::max(largest, std::abs(audio.At(i) - audio.At(i - 1)));
+  return largest;
+}
+
+class ExportTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir = tooltest::MakeScratchFolder();
+    ASSERT_FALSE(dir.empty());
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  tooltest::Result Tool(std::vector<std::string> args) { return tooltest::Run(dir, args); }
+  std::vector<std::string> Files() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  fs::path dir;
+};
+
+// Three seconds (one whole loop), 4.2 s (a loop and 1.2 s, which ends
+// inside a cycle of 1234 Hz, in a fade) and 3 s again, as sines, so that a
+// jump at a joint would show.
+constexpr const char* kProgramme =
+    "title: joints\n"
+    "1000 0.05\n"
+    "1234 0.07\n"
+    "3000 0.05\n";
+constexpr double kFrequencies[] = {1000, 1234, 3000};
+
+struct Shape {
+  const char* name;
+  std::vector<std::string> options;
+  uint32_t rate;
+  int channels;
+};
+
+void PrintTo(const Shape& shape, std::ostream* out) { *out << shape.name; }
+
+class ExportShapeTest : public ExportTest, public testing::WithParamInterface<Shape> {};
+
+TEST_P(ExportShapeTest, HoldsEachStepForItsLengthJoinedWithoutGapOrJump) {
+  tooltest::WriteText(dir / "p.txt", kProgramme);
+  for (const char* name : {"p.wav", "p.flac"}) {
+    std::vector<std::string> args{"programme", "--programme", (dir / "p.txt").string(), "--waveform", "sine",
+                                  "--export", (dir / name).string()};
+    args.insert(args.end(), GetParam().options.begin(), GetParam().options.end());
+    const tooltest::Result r = Tool(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+  }
+  EXPECT_EQ(Files(), (std::vector<std::string>{"p.flac", "p.txt", "p.wav"}));
+  const Audio wav = ReadWithSndfile(dir / "p.wav");
+  const uint32_t rate = GetParam().rate;
+  ASSERT_EQ(wav.rate, rate);
+  ASSERT_EQ(wav.channels, GetParam().channels);
+  const size_t ends[] = {3 * rate, 72 * rate / 10, 102 * rate / 10};
+  ASSERT_EQ(wav.Frames(), ends[2]);  // exactly the sum of the steps
+  size_t start = 0;
+  for (int step = 0; step < 3; ++step) {
+    EXPECT_NEAR(Frequency(wav, start, ends[step]), kFrequencies[step], 1.0) << "step " << step + 1;
+    start = ends[step];
+  }
+  for (size_t joint : {ends[0], ends[1]}) {
+    // Not silent around the joint, and no larger step across it than the
+    // next tone takes between its own samples.
+    const int32_t own = LargestStep(wav, joint, joint + rate / 10);
+    EXPECT_LE(std::abs(wav.At(joint) - wav.At(joint - 1)), own) << "joint at " << joint;
+    int32_t loudest = 0;
+    for (size_t i = joint - rate / 200; i < joint + rate / 200; ++i) loudest = std::max(loudest, std::abs(wav.At(i)));
+    EXPECT_GT(loudest, own) << "silence at " << joint;
+  }
+  const FlacRead flac = ReadWithLibFlac(dir / "p.flac");
+  EXPECT_EQ(flac.errors, 0);
+  EXPECT_EQ(flac.declaredFrames, ends[2]);
+  EXPECT_EQ(flac.audio.rate, rate);
+  EXPECT_TRUE(flac.audio.samples == wav.samples) << "FLAC and WAV differ";
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ExportShapeTest,
+                         testing::Values(Shape{"Mono96k16", {}, 96000, 1},
+                                         Shape{"Stereo44k8", {"--rate", "44100", "--stereo", "--bits", "8"}, 44100, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ExportTest, LossyFormatsHoldTheSteps) {
+  tooltest::WriteText(dir / "p.txt", "title: lossy\n440 0.05 sine\n880 0.05 sine\n");
+  for (const char* name : {"p.ogg", "p.mp3"}) {
+    const tooltest::Result r = Tool({"programme", "--programme", (dir / "p.txt").string(), "--rate", "44100",
+                                     "--export", (dir / name).string()});
+    ASSERT_EQ(r.status, 0) << name << ": " << r.err;
+    const Audio audio = ReadWithSndfile(dir / name);
+    EXPECT_NEAR(static_cast<double>(audio.Frames()), 6 * 44100, 44100 * 0.05) << name;
+    EXPECT_NEAR(Frequency(audio, 44100, 2 * 44100), 440, 2) << name;
+    EXPECT_NEAR(Frequency(audio, 4 * 44100, 5 * 44100), 880, 2) << name;
+  }
+}
+
+TEST_F(ExportTest, AStoppedExportLeavesNothingButTheFileItWouldReplace) {
+  const fs::path target = dir / "p.wav";
+  tooltest::WriteText(target, "the old file");
+  std::string path = target.string();
+  char* argv[] = {const_cast<char*>(TONEGEN_PATH), const_cast<char*>("programme"), const_cast<char*>("--minutes"),
+                  const_cast<char*>("600"), const_cast<char*>("--export"), path.data(), nullptr};
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, TONEGEN_PATH, nullptr, nullptr, argv, environ), 0);
+  // Stopped as soon as its temporary file has grown (10 hours would not fit).
+  for (int i = 0; i < 500 && Files().size() < 2; ++i) usleep(10000);
+  usleep(100000);
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_EQ(Files(), std::vector<std::string>{"p.wav"});
+  EXPECT_EQ(tooltest::ReadText(target), "the old file");
+}
+
+TEST_F(ExportTest, TakesTheProgrammeFromStandardInputThroughItsCompanion) {
+  tooltest::WriteText(dir / "p.txt", "title: piped\n440 0.05\n");
+  const std::string command = std::string(TONEGEN_PATH) + " programme --programme - --export '" +
+                              (dir / "p.flac").string() + "' < '" + (dir / "p.txt").string() + "'";
+  const tooltest::Result r = tooltest::Run(dir, {"-c", command}, "/bin/sh");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadWithLibFlac(dir / "p.flac").audio.Frames(), 3u * 96000);
+}
+
+TEST_F(ExportTest, AFolderItCannotWriteInIsReportedWithNothingLeft) {
+  const tooltest::Result r = Tool({"programme", "--minutes", "0.05", "--export", (dir / "none" / "p.flac").string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "tonegen: cannot write '" + (dir / "none" / "p.flac").string() + "': No such file or directory\n");
+  EXPECT_EQ(Files(), std::vector<std::string>{});
+}
+
+TEST(ExportPlanTest, StepsEndOnTheirSumRoundedToTheFrame) {
+  Plan plan;
+  for (int64_t ms : {1, 1, 1, 3001}) plan.steps.push_back({1, "440 Hz.", "440", 440, ms, tgSquare});
+  EXPECT_EQ(StepFrames(plan, 44100), (std::vector<uint64_t>{44, 44, 44, 132344}));  // 132.3, then 132476.4
+  EXPECT_EQ(StepFrames(plan, 96000), (std::vector<uint64_t>{96, 96, 96, 288096}));
+}
+
+TEST(ExportPlanTest, AStepEndingInsideALoopEndsInAFade) {
+  const struct {
+    uint64_t frames;
+    uint64_t loops, rest, fade;
+  } kCases[] = {{288000 * 60, 60, 0, 0}, {288000 + 96, 0, 288096, 480}, {288000 + 480 * 2, 1, 960, 480},
+                {300, 0, 300, 300}};
+  for (const auto& c : kCases) {
+    const StepParts parts = SplitStep(c.frames, 288000, 480);
+    EXPECT_EQ(parts.loops, c.loops) << c.frames;
+    EXPECT_EQ(parts.rest, c.rest) << c.frames;
+    EXPECT_EQ(parts.fade, c.fade) << c.frames;
+  }
+}
+
+TEST(ExportFormatTest, ComesFromTheExtensionWithTheRatesItCarries) {
+  EXPECT_EQ(FormatOfPath("a/b.WAV"), ExportFormat::kWav);
+  EXPECT_EQ(FormatOfPath("b.flac"), ExportFormat::kFlac);
+  EXPECT_EQ(FormatOfPath("b.Ogg"), ExportFormat::kVorbis);
+  EXPECT_EQ(FormatOfPath("b.opus"), ExportFormat::kOpus);
+  EXPECT_EQ(FormatOfPath("b.mp3"), ExportFormat::kMp3);
+  EXPECT_FALSE(FormatOfPath("b.aiff"));
+  EXPECT_FALSE(FormatOfPath("wav"));
+  EXPECT_FALSE(FormatOfPath("a.wav/b"));
+  EXPECT_FALSE(RateRefusal(ExportFormat::kWav, 96000));
+  EXPECT_FALSE(RateRefusal(ExportFormat::kVorbis, 96000));
+  EXPECT_FALSE(RateRefusal(ExportFormat::kMp3, 44100));
+  EXPECT_EQ(RateRefusal(ExportFormat::kMp3, 96000),
+            "MP3 carries 8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100 and 48000 Hz only, not 96000 Hz "
+            "(--rate 44100 makes the tones at 44100 Hz)");
+  EXPECT_TRUE(RateRefusal(ExportFormat::kOpus, 44100));
+  EXPECT_FALSE(NeedsRf64(4294967258));  // the RIFF size then 4294967294
+  EXPECT_TRUE(NeedsRf64(4294967259));   // and a pad byte: 4294967296
+  EXPECT_TRUE(NeedsRf64(4294967260));
+}
+
+TEST(FlacFrameTest, RenumberedFramesKeepValidChecksumsUpToThe36BitLimit) {
+  // A frame as libFLAC writes one: 4000 frames of a ramp.
+  FLAC__StreamEncoder* encoder = FLAC__stream_encoder_new();
+  std::vector<FlacFrame> frames;
+  FLAC__stream_encoder_set_channels(encoder, 1);
+  FLAC__stream_encoder_set_bits_per_sample(encoder, 16);
+  FLAC__stream_encoder_set_sample_rate(encoder, 96000);
+  FLAC__stream_encoder_set_blocksize(encoder, 4000);
+  const auto collect = [](const FLAC__StreamEncoder*, const FLAC__byte buffer[], size_t bytes, uint32_t samples,
+                          uint32_t, void* data) {
+    if (samples > 0) static_cast<std::vector<FlacFrame>*>(data)->push_back(FlacFrame::Parse(buffer, bytes, samples));
+    return FLAC__STREAM_ENCODER_WRITE_STATUS_OK;
+  };
+  ASSERT_EQ(FLAC__stream_encoder_init_stream(encoder, collect, nullptr, nullptr, nullptr, &frames),
+            FLAC__STREAM_ENCODER_INIT_STATUS_OK);
+  std::vector<int32_t> samples(4000);
+  for (size_t i = 0; i < 4000; ++i) samples[i] = static_cast<int16_t>(i * 8 - 16000);
+  ASSERT_TRUE(FLAC__stream_encoder_process_interleaved(encoder, samples.data(), 4000));
+  FLAC__stream_encoder_finish(encoder);
+  FLAC__stream_encoder_delete(encoder);
+  ASSERT_EQ(frames.size(), 1u);
+  ASSERT_TRUE(frames[0].Valid());
+  // Every length of the number's code, from 1 byte to 7 (36 bits).
+  for (const uint64_t number : {uint64_t{0}, uint64_t{127}, uint64_t{128}, uint64_t{4000} * 1000, uint64_t{1} << 31,
+                                (uint64_t{1} << 36) - 4000}) {
+    std::vector<uint8_t> out;
+    frames[0].AppendNumbered(number, out);
+    const FlacFrame again = FlacFrame::Parse(out.data(), out.size(), 4000);
+    EXPECT_TRUE(again.Valid()) << number;  // both checksums hold
+    EXPECT_EQ(out[1], 0xF9) << number;
+  }
+  EXPECT_EQ(FlacBlockSize(288000, 96000, 5), 4000u);
+  EXPECT_EQ(FlacBlockSize(132300, 44100, 5), 4410u);
+  EXPECT_EQ(FlacBlockSize(288000, 96000, 0), 1152u);
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+// tonegen programme as far as it goes without a sound device: the built-in
+// programme as a file, the list of what a run would play, and the errors of
+// the command line and of programme files (each one line, exit status 2).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "programme/Programme.h"
+#include "tests/cli/ToolProcess.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ProgrammeCommandTest : public testing::Test {
+ protected:
+  void SetUp() override { dir = tooltest::MakeScratchFolder(); ASSERT_FALSE(dir.empty()); }
+  void TearDown() override { fs::remove_all(dir); }
+  tooltest::Result Tool(const std::vector<std::string>& args) { return tooltest::Run(dir, args); }
+  fs::path dir;
+};
+
+TEST_F(ProgrammeCommandTest, PrintsTheBuiltinProgrammeAsAFileThatReadsBack) {
+  const tooltest::Result r = Tool({"programme", "--print-builtin"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  Programme read;
+  ASSERT_FALSE(ReadProgramme(r.out, read));
+  const Programme builtin = BuiltinProgramme();
+  EXPECT_EQ(read.title, builtin.title);
+  EXPECT_EQ(read.steps, builtin.steps);
+  // And the list of that file is the list of the built-in programme.
+  tooltest::WriteText(dir / "builtin.txt", r.out);
+  const tooltest::Result fromFile = Tool({"programme", "--list", "--programme", (dir / "builtin.txt").string()});
+  EXPECT_EQ(fromFile.out, Tool({"programme", "--list"}).out);
+}
+
+TEST_F(ProgrammeCommandTest, ListsWhatSoundsHowLongAndTheWholeLength) {
+  tooltest::WriteText(dir / "evening.txt",
+                      "title: Esti program\n"
+                      "9918\n"
+                      "2479,5 5 sine\n"
+                      "152.2 0\n"
+                      "440 0.01 triangle\n");
+  const tooltest::Result r =
+      Tool({"programme", "--list", "--programme", (dir / "evening.txt").string(), "--minutes", "1.5"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "Esti program\n"
+            "step  shown        sounds                       length  waveform\n"
+            "   1  9918 Hz.     9918 Hz                        1:30  square\n"
+            "   2  2479,5 Hz.   2479 Hz, not 2479,5            5:00  sine\n"
+            "   3  152,2 Hz.    152 Hz, not 152,2             waits  square\n"
+            "   4  440 Hz.      440 Hz                     0:00.600  triangle\n"
+            "4 steps, 6:30.600 in all, and the waits for a key\n");
+  const tooltest::Result from = Tool({"programme", "--list", "--from", "19", "--waveform", "sine"});
+  EXPECT_EQ(from.out.substr(from.out.find("\n  19")),
+            "\n  19  155 Hz.      155 Hz                         3:00  sine\n"
+            "  20  152,2 Hz.    152 Hz, not 152,2              3:00  sine\n"
+            "2 steps of 20, from step 19, 6:00 in all\n");
+}
+
+struct Refusal {
+  const char* name;
+  std::vector<std::string> args;
+  const char* file;  // written to dir/p.txt first, when not null
+  const char* message;
+};
+
+class ProgrammeRefusalTest : public ProgrammeCommandTest, public testing::WithParamInterface<Refusal> {};
+
+TEST_P(ProgrammeRefusalTest, SaysWhyInOneLineWithStatusTwo) {
+  std::vector<std::string> args = GetParam().args;
+  for (std::string& arg : args)
+    if (arg == "FILE") arg = (dir / "p.txt").string();
+  if (GetParam().file != nullptr) tooltest::WriteText(dir / "p.txt", GetParam().file);
+  const tooltest::Result r = Tool(args);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  std::string expected = GetParam().message;
+  if (const size_t at = expected.find("FILE"); at != std::string::npos) expected.replace(at, 4, (dir / "p.txt").string());
+  EXPECT_EQ(r.err, "tonegen: " + expected + "\n");
+}
+
+const Refusal kRefusals[] = {
+    {"BadStep", {"programme", "--list", "--programme", "FILE"}, "title: t\n440\n\n44o 3\n",
+     "FILE:4: '44o' is not a frequency in Hz (such as 440 or 2479.5)"},
+    {"NoTitle", {"programme", "--programme", "FILE"}, "440\n", "FILE:1: expected the title first, as 'title: NAME'"},
+    {"Missing", {"programme", "--list", "--programme", "FILE"}, nullptr, "cannot read 'FILE': No such file or directory"},
+    {"FromPastTheEnd", {"programme", "--list", "--programme", "FILE", "--from", "3"}, "title: t\n440\n440\n",
+     "--from: 3 is past the last step, 2 (see tonegen --help)"},
+    {"Minutes", {"programme", "--minutes", "35792"}, nullptr,
+     "--minutes: the minutes '35792' are not within 0 to 35791 (see tonegen --help)"},
+    {"Waveform", {"programme", "--waveform", "pulse"}, nullptr,
+     "--waveform: 'pulse' is not square, sine, triangle, sawtooth or noise (see tonegen --help)"},
+    {"ListAndExport", {"programme", "--list", "--export", "x.wav"}, nullptr, "--list or --export, not both (see tonegen --help)"},
+    {"NoFrequencyOption", {"programme", "--frequency", "440"}, nullptr, "unknown option '--frequency' (see tonegen --help)"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Refusals, ProgrammeRefusalTest, testing::ValuesIn(kRefusals),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
