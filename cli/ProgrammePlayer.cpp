@@ -28,6 +28,7 @@ class GeneratorSound : public StepSound {
     return LastPlaybackError();
   }
   void Stop() override { generator_.Stop(); }
+  std::optional<std::string> Failure() override { return LastPlaybackError(); }
 
  private:
   TToneGen& generator_;

@@ -51,6 +51,11 @@ class Run {
       const RunTime wake = Timed() ? std::min(due_, now + kUpdateInterval) : now + kUpdateInterval;
       const RunEvent event = io_.WaitUntil(wake);
       if (event == RunEvent::kTime) {
+        if (auto failure = sound_.Failure()) {
+          sound_.Stop();
+          reason_ = *failure;
+          return RunOutcome::kSoundFailed;
+        }
         display_.Update(Status(io_.Now()));
       } else if (event == RunEvent::kNextStep) {
         start = io_.Now();

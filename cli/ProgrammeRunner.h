@@ -49,6 +49,9 @@ class StepSound {
   // Starts the step's tone; the reason when the sound device cannot play it.
   virtual std::optional<std::string> Start(const PlannedStep& step) = 0;
   virtual void Stop() = 0;
+  // Why the tone stopped playing on its own (the device failed, the sound
+  // server went away); asked a few times a second while a step plays.
+  virtual std::optional<std::string> Failure() { return std::nullopt; }
 };
 
 // What the display shows at a moment of the run.

@@ -21,6 +21,7 @@ class WatchedMultimedia : public platform::MultimediaBackend {
   MMRESULT GetDevCaps(UINT_PTR id, WAVEOUTCAPSA* caps, UINT size) override { return inner_.GetDevCaps(id, caps, size); }
   MMRESULT GetVolume(HWAVEOUT device, DWORD* volume) override { return inner_.GetVolume(device, volume); }
   MMRESULT SetVolume(HWAVEOUT device, DWORD volume) override { return inner_.SetVolume(device, volume); }
+  std::string PlaybackError() const override { return inner_.PlaybackError(); }
 
   bool LastFailed() const { return lastFailed_; }
 
@@ -40,6 +41,9 @@ void InstallSoundDevice() {
 }
 
 std::optional<std::string> LastPlaybackError() {
-  if (g_watched == nullptr || !g_watched->LastFailed()) return std::nullopt;
+  if (g_watched == nullptr) return std::nullopt;
+  // The player's own words when it has them (ALSA's or the server's).
+  if (std::string reason = platform::LastPlaybackError(); !reason.empty()) return reason;
+  if (!g_watched->LastFailed()) return std::nullopt;
   return "the sound device cannot play (ORVANTA_SOUND_DEBUG=1 prints ALSA's reason)";
 }

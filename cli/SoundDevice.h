@@ -1,6 +1,6 @@
 #pragma once
-// The sound device of a programme run: ALSA's sound player and mixer,
-// installed for the whole process, and whether the last sound could start.
+// The sound device of a programme run: ALSA's sound player, installed for
+// the whole process, and whether the sound could start or goes on playing.
 #include <optional>
 #include <string>
 
@@ -8,6 +8,7 @@
 // which then keeps the device volume to give it back at the end.
 void InstallSoundDevice();
 
-// Why the last sound the generator handed to the player could not start;
-// nothing when it did.
+// Why the last sound the generator handed to the player could not start, or
+// stopped playing, in the sound system's words where it has them; nothing
+// while it plays or when it played well.
 std::optional<std::string> LastPlaybackError();

@@ -79,6 +79,10 @@ class RecordingSound : public StepSound {
     return std::nullopt;
   }
   void Stop() override { calls.push_back({false, playing_, io_.Elapsed()}); }
+  std::optional<std::string> Failure() override {
+    if (playing_ == failWhilePlaying && io_.Elapsed() >= failAfter) return "the server went away";
+    return std::nullopt;
+  }
   std::vector<milliseconds> StartsOf(int step) const {
     std::vector<milliseconds> at;
     for (const Call& c : calls)
@@ -87,6 +91,8 @@ class RecordingSound : public StepSound {
   }
   std::vector<Call> calls;
   int failAt = 0;
+  int failWhilePlaying = 0;  // this step's tone stops on its own at failAfter
+  milliseconds failAfter{0};
   milliseconds firstStartTakes{0};
 
  private:
@@ -250,6 +256,21 @@ TEST(ProgrammeRunnerTest, ASoundThatCannotStartEndsTheRunWithItsReason) {
   EXPECT_EQ(result.reason, "the device is gone");
   EXPECT_TRUE(sound.StartsOf(4).empty());
   EXPECT_EQ(display.started.size(), 2u);
+}
+
+TEST(ProgrammeRunnerTest, ASoundThatStopsOnItsOwnEndsTheRunWithinAnUpdate) {
+  ManualIo io;
+  RecordingSound sound(io);
+  sound.failWhilePlaying = 2;
+  sound.failAfter = milliseconds(61500);
+  RecordingDisplay display;
+  const RunResult result = RunPlan(Builtin(60000), io, sound, display);
+  EXPECT_EQ(result.outcome, RunOutcome::kSoundFailed);
+  EXPECT_EQ(result.reason, "the server went away");
+  ASSERT_FALSE(sound.calls.empty());
+  EXPECT_FALSE(sound.calls.back().start);  // stopped, so the volume can be given back
+  EXPECT_LE(sound.calls.back().at, milliseconds(62000));
+  EXPECT_TRUE(sound.StartsOf(3).empty());
 }
 
 RunStatus At(const PlannedStep& step, int64_t stepLeft, int64_t programmeLeft, bool waitsAhead = false,
