@@ -1,4 +1,4 @@
-// The zsh completion function: each command's options as _arguments specs,
+// The zsh completion function: each command's options as _arguments descriptions,
 // with the help text shown beside each, and for an option's value a file
 // name, a word from a list, or nothing.
 #include "packaging/docgen/Completion.h"
@@ -12,7 +12,7 @@ std::string ShellQuoted(std::string_view text) {
   return out + "'";
 }
 
-// Text for a spec's [description] or :message: field.
+// Text for an option description's [description] or :message: field.
 std::string Field(std::string_view text, bool message) {
   std::string out;
   for (const char c : text) {
@@ -22,26 +22,26 @@ std::string Field(std::string_view text, bool message) {
   return out;
 }
 
-std::string Spec(const OptionText& o) {
+std::string OptionDescription(const OptionText& o) {
   const OptionValue value = ValueOf(o);
   const bool takesValue = value.kind != OptionValue::kNone;
   // Options may be given again (the last one counts, or they add up).
   std::string names = "*--" + std::string(o.name) + (takesValue ? "=" : "");
   if (o.shortName != 0) names = "*{-" + std::string(1, o.shortName) + (takesValue ? "+" : "") + "," + names.substr(1) + "}";
-  std::string spec = "[" + Field(o.help, false) + "]";
+  std::string described = "[" + Field(o.help, false) + "]";
   if (takesValue) {
-    spec += ":" + Field(o.argument, true) + ":";
-    if (value.kind == OptionValue::kFile) spec += "_files";
+    described += ":" + Field(o.argument, true) + ":";
+    if (value.kind == OptionValue::kFile) described += "_files";
     if (value.kind == OptionValue::kWords) {
-      spec += "(";
-      for (size_t i = 0; i < value.words.size(); ++i) spec.append(i == 0 ? "" : " ").append(value.words[i]);
-      spec += ")";
+      described += "(";
+      for (size_t i = 0; i < value.words.size(); ++i) described.append(i == 0 ? "" : " ").append(value.words[i]);
+      described += ")";
     }
-    if (value.kind == OptionValue::kAny) spec += " ";
+    if (value.kind == OptionValue::kAny) described += " ";
   }
   // A short name goes outside the quotes, for zsh's brace expansion.
-  if (o.shortName != 0) return "'*'" + names.substr(1) + ShellQuoted(spec);
-  return ShellQuoted(names + spec);
+  if (o.shortName != 0) return "'*'" + names.substr(1) + ShellQuoted(described);
+  return ShellQuoted(names + described);
 }
 
 // The command's about text up to its first stop, without its own name.
@@ -80,7 +80,7 @@ std::string ZshCompletion() {
       "  case $command in\n";
   for (const Command& command : Commands()) {
     script += "    " + std::string(command.name) + ")\n      _arguments -S \\\n";
-    for (const OptionText& o : AcceptedOptions(command)) script += "        " + Spec(o) + " \\\n";
+    for (const OptionText& o : AcceptedOptions(command)) script += "        " + OptionDescription(o) + " \\\n";
     script += "        '(- *)'{-h,--help}'[print the usage text]'\n      ;;\n";
   }
   script +=
