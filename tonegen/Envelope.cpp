@@ -19,9 +19,10 @@
 #include <cstring>
 #include <optional>
 
-#include "tonegen/EnvelopeFixedGain.h"
-#include "tonegen/EnvelopeGain.h"
 #include "tonegen/ToneGen.h"
+#include "tonegen/engine/EnvelopeFixedGain.h"
+#include "tonegen/engine/EnvelopeGain.h"
+#include "tonegen/engine/Extended.h"
 
 namespace {
 
@@ -187,9 +188,6 @@ void WalkPhase(uint8_t* data, bool is16, bool stereo, int64_t frameCount, const 
   }
 }
 
-// Stores an extended-precision factor as the double the walk uses.
-inline double Stored(long double factor) { return static_cast<double>(factor); }
-
 }  // namespace
 
 void TToneGen::PlayADSR() {
@@ -213,7 +211,7 @@ void TToneGen::ApplyEnvelope(uint8_t* data, int32_t size, LongBool stereo) {
   const auto lengthOf = [&](int32_t percent) {
     return static_cast<int64_t>(percent) * size / (frameBytes * 100);
   };
-  const double sustainFactor = Stored(static_cast<long double>(FSustain) / 100);
+  const double sustainFactor = Keep(static_cast<long double>(FSustain) / 100);
 
   int64_t p = 0;  // the frame at which the next phase starts
   const auto run = [&](Law law, int64_t length, double factor) {
@@ -221,16 +219,16 @@ void TToneGen::ApplyEnvelope(uint8_t* data, int32_t size, LongBool stereo) {
     p += length + 1;
   };
 
-  if (const int64_t L = lengthOf(share.attack); L > 0) run(Law::Attack, L, Stored(1.0L / L));
+  if (const int64_t L = lengthOf(share.attack); L > 0) run(Law::Attack, L, Keep(1.0L / L));
   if (const int64_t L = lengthOf(share.hold); L > 0) run(Law::Hold, L, 0.0);
   if (const int64_t L = lengthOf(share.decay); L > 0)
-    run(Law::Decay, L, Stored((static_cast<long double>(100 - FSustain) / L) / 100));
+    run(Law::Decay, L, Keep((static_cast<long double>(100 - FSustain) / L) / 100));
   // The sustain runs whenever it has a share, covering one frame at L = 0;
   // with no release it takes the rest of the data.
   if (share.sustain > 0)
     run(Law::Sustain, share.release > 0 ? lengthOf(share.sustain) : frameCount - p, sustainFactor);
   if (const int64_t L = frameCount - p; share.release > 0 && L > 0)
-    run(Law::Release, L, Stored(static_cast<long double>(sustainFactor) / L));
+    run(Law::Release, L, Keep(static_cast<long double>(sustainFactor) / L));
 
   FEnvelopeStale = false;
   FWaveStale = false;

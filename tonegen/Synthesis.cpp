@@ -11,20 +11,19 @@
 #include <new>
 
 #include "platform/winmm.h"
-#include "tonegen/ImageMemory.h"
-#include "tonegen/PassMixer.h"
+#include "tonegen/Random.h"
 #include "tonegen/ToneGen.h"
+#include "tonegen/engine/ImageMemory.h"
+#include "tonegen/engine/PassMixer.h"
 
 namespace {
-
-uint32_t g_randSeed = 0;
 
 // Seeds the generator with 1 for one build and gives the old state back on
 // every way out, so that noise repeats and other users are not disturbed.
 class ScopedRandSeed {
  public:
-  ScopedRandSeed() : saved_(g_randSeed) { g_randSeed = 1; }
-  ~ScopedRandSeed() { g_randSeed = saved_; }
+  ScopedRandSeed() : saved_(RandSeed()) { SetRandSeed(1); }
+  ~ScopedRandSeed() { SetRandSeed(saved_); }
   ScopedRandSeed(const ScopedRandSeed&) = delete;
   ScopedRandSeed& operator=(const ScopedRandSeed&) = delete;
 
@@ -50,14 +49,6 @@ void Put32(uint8_t* out, uint32_t v) {
 }
 
 }  // namespace
-
-uint32_t RandSeed() { return g_randSeed; }
-void SetRandSeed(uint32_t seed) { g_randSeed = seed; }
-
-uint32_t Random(uint32_t n) {
-  g_randSeed = g_randSeed * 134775813u + 1u;
-  return static_cast<uint32_t>((uint64_t{g_randSeed} * n) >> 32);
-}
 
 void WriteWaveHeader(LongBool Stereo, LongBool Is16Bit, LongBool HiQ, int32_t DataSize, TWaveHeader& header) {
   const uint16_t channels = Stereo ? 2 : 1;

@@ -9,7 +9,7 @@
 #include "platform/OutputFile.h"
 #include "platform/dialogs.h"
 #include "platform/winmm.h"
-#include "tonegen/ImageMemory.h"
+#include "tonegen/engine/ImageMemory.h"
 
 namespace {
 // Shared by every generator of the process.

@@ -23,12 +23,11 @@
 
 #include "component/Component.h"
 #include "component/LongBool.h"
+#include "tonegen/Random.h"
+#include "tonegen/Waveform.h"
 
 class TStream;
 
-// Waveform of the tone and of each partial. Any ordinal above tgNoise (only
-// reachable through unchecked partial rows) synthesizes as noise.
-enum TTGWave : uint8_t { tgSine = 0, tgSquare = 1, tgTriangle = 2, tgSawtooth = 3, tgNoise = 4 };
 // Sample width.
 enum TTGResolution : uint8_t { tg16Bit = 0, tg8Bit = 1 };
 // Sample rate: tgHiQ 96000 Hz, tgLoQ 44100 Hz.
@@ -64,14 +63,6 @@ struct TWaveHeader {
 void WriteWaveHeader(LongBool Stereo, LongBool Is16Bit, LongBool HiQ, int32_t DataSize, TWaveHeader& header);
 // Writes the header as 44 little-endian bytes.
 void EncodeWaveHeader(const TWaveHeader& header, uint8_t* out);
-
-// The process-wide pseudo-random generator: a 32-bit state advanced as
-// state * 134775813 + 1 (mod 2^32). Random(n), n >= 1, advances it and
-// returns the high word of state * n, a value in 0..n-1. SynthesizeWave
-// seeds it with 1 for its noise and gives the caller's state back.
-uint32_t RandSeed();
-void SetRandSeed(uint32_t seed);
-uint32_t Random(uint32_t n);
 
 // The frequency in whole Hz (20..20000) of a note name such as "A", "O5D#",
 // "<<C", "B-" or "N60", or 0 when the text is rejected. On success the octave

@@ -1,6 +1,8 @@
 // The fast build against the frame-by-frame one: the same image, byte for
 // byte, over named settings and a table of random ones; and the integer cycle
-// boundaries against the extended product they stand for.
+// boundaries against the extended product they stand for. The envelope's
+// kernels and the images are checked under every instruction set the engine
+// has kernels for; one this processor lacks is reported as skipped.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,12 +16,32 @@
 
 #include "tests/tonegen/ImageSamples.h"
 #include "tests/tonegen/ReferenceImage.h"
-#include "tonegen/CycleBounds.h"
-#include "tonegen/EnvelopeFixedGain.h"
-#include "tonegen/EnvelopeGain.h"
 #include "tonegen/ToneGen.h"
+#include "tonegen/engine/CycleBounds.h"
+#include "tonegen/engine/EnvelopeFixedGain.h"
+#include "tonegen/engine/EnvelopeGain.h"
+#include "tonegen/engine/Extended.h"
+#include "tonegen/engine/Isa.h"
 
 namespace {
+
+// A suite run once for each instruction set, skipped where the processor
+// lacks it.
+class EveryIsa : public ::testing::TestWithParam<Isa> {
+ protected:
+  void SetUp() override {
+    if (!IsaSupported(GetParam())) GTEST_SKIP() << "this processor has no " << IsaName(GetParam());
+  }
+};
+
+std::string IsaTestName(const ::testing::TestParamInfo<Isa>& info) {
+  switch (info.param) {
+    case Isa::Portable: return "Portable";
+    case Isa::Sse2: return "Sse2";
+    case Isa::Avx2: return "Avx2";
+    default: return "Avx512";
+  }
+}
 
 // ---- Cycle boundaries ----------------------------------------------------------
 
@@ -94,7 +116,9 @@ TEST(CycleBoundsTest, WhereTheExtendedProductRoundsOntoAWholeNumber) {
 
 // ---- Envelope gains -------------------------------------------------------------
 
-TEST(EnvelopeGainTest, BlocksEqualTheTruncatedExtendedProduct) {
+using EnvelopeGainTest = EveryIsa;
+
+TEST_P(EnvelopeGainTest, BlocksEqualTheTruncatedExtendedProduct) {
   // Factors as the envelope forms them: 1/L, the decay's, the sustain's and
   // the release's; coefficients k, 1 and L - k.
   std::mt19937_64 random(11);
@@ -116,60 +140,50 @@ TEST(EnvelopeGainTest, BlocksEqualTheTruncatedExtendedProduct) {
       const int32_t base = static_cast<int32_t>(pick(-32768, 32767));
       s[i] = i % 3 == 0 ? base / 20 * 20 : i % 3 == 1 ? base : static_cast<int32_t>(L % 32768);
     }
-    const Gain gain(factor, std::max(c0, c0 + step * kGainBlock));
-    int32_t fast[kGainBlock], baseline[kGainBlock];
-    ScaleBlock(s, c0, step, gain, fast);
-    ScaleBlockBaseline(s, c0, step, gain, baseline);
+    const Gain gain(factor, std::max(c0, c0 + step * kGainBlock), GetParam());
+    int32_t t[kGainBlock];
+    ScaleBlock(s, c0, step, gain, t);
     for (int i = 0; i < kGainBlock; ++i) {
       const int64_t product = (c0 + step * i) * s[i];
       const auto expected = static_cast<int32_t>(static_cast<long double>(product) * static_cast<long double>(factor));
-      if ((fast[i] != expected || baseline[i] != expected) && ++mismatches <= 5)
-        ADD_FAILURE() << product << " x " << std::hexfloat << factor << std::defaultfloat << ": " << fast[i] << " and "
-                      << baseline[i] << " instead of " << expected;
+      if (t[i] != expected && ++mismatches <= 5)
+        ADD_FAILURE() << product << " x " << std::hexfloat << factor << std::defaultfloat << ": " << t[i]
+                      << " instead of " << expected;
     }
   }
   EXPECT_EQ(mismatches, 0);
 }
 
-TEST(EnvelopeGainTest, ProductsOnWholeNumbersTakeTheExtendedProduct) {
+TEST_P(EnvelopeGainTest, ProductsOnWholeNumbersTakeTheExtendedProduct) {
   // L * (1/L) and k * s * (1/L) with L dividing k * s: the double products
   // land on or next to whole numbers, where the extended one decides.
   int mismatches = 0;
   for (const int64_t L : {3, 7, 49, 441, 28800, 86400, 3'145'727}) {
     const double factor = static_cast<double>(1.0L / L);
-    const Gain gain(factor, L);
-    int32_t s[kGainBlock], t[kGainBlock], baseline[kGainBlock];
+    const Gain gain(factor, L, GetParam());
+    int32_t s[kGainBlock], t[kGainBlock];
     for (int i = 0; i < kGainBlock; ++i) s[i] = (i % 2 ? -1 : 1) * static_cast<int32_t>(1 + i * 511);
     for (const int64_t c0 : {L - kGainBlock + 1, int64_t{0}}) {
       if (c0 < 0) continue;
       ScaleBlock(s, c0, 1, gain, t);
-      ScaleBlockBaseline(s, c0, 1, gain, baseline);
       for (int i = 0; i < kGainBlock; ++i) {
         const int64_t product = (c0 + i) * s[i];
         const auto expected = static_cast<int32_t>(static_cast<long double>(product) * static_cast<long double>(factor));
-        mismatches += t[i] != expected || baseline[i] != expected;
+        mismatches += t[i] != expected;
       }
     }
   }
   EXPECT_EQ(mismatches, 0);
 }
 
+INSTANTIATE_TEST_SUITE_P(Isas, EnvelopeGainTest, ::testing::ValuesIn(kEveryIsa), IsaTestName);
+
 // ---- Fixed-point gains on 16-bit mono samples -------------------------------------------
-
-// The instruction sets this processor runs.
-std::vector<FixedGain::Isa> SupportedIsas() {
-  std::vector<FixedGain::Isa> isas;
-  for (const FixedGain::Isa isa : {FixedGain::Isa::Avx2, FixedGain::Isa::Avx512})
-    if (FixedGain::Supported(isa)) isas.push_back(isa);
-  return isas;
-}
-
-const char* IsaName(FixedGain::Isa isa) { return isa == FixedGain::Isa::Avx2 ? "AVX2" : "AVX-512"; }
 
 // Scales `samples` (whole blocks, plus one spare block that must stay as it
 // is) in place and checks every frame of the blocks done against the
 // extended product; the text names the first wrong frame, empty if none.
-std::string ScaleAndCheck(FixedGain::Isa isa, double factor, int64_t step, bool subtract, int64_t c0,
+std::string ScaleAndCheck(Isa isa, double factor, int64_t step, bool subtract, int64_t c0,
                           const std::vector<int16_t>& samples, int64_t* done = nullptr) {
   std::vector<uint8_t> bytes(2 * samples.size() + 1);
   uint8_t* data = bytes.data() + 1;  // samples need no alignment
@@ -200,38 +214,49 @@ std::string ScaleAndCheck(FixedGain::Isa isa, double factor, int64_t step, bool 
   return {};
 }
 
-TEST(FixedGainTest, BlocksEqualTheTruncatedExtendedProduct) {
+// The kernels start at AVX2; below it no gain is usable and the envelope
+// takes the general way.
+TEST(FixedGainUseTest, IsUsableFromAvx2On) {
+  for (const Isa isa : kEveryIsa) {
+    if (!IsaSupported(isa)) continue;
+    EXPECT_EQ(FixedGain(0.5, 0, false, isa).Usable(), isa >= Isa::Avx2) << IsaName(isa);
+  }
+}
+
+using FixedGainTest = EveryIsa;
+
+TEST_P(FixedGainTest, BlocksEqualTheTruncatedExtendedProduct) {
+  const Isa isa = GetParam();
   // The envelope's factors and coefficients over runs of blocks, with
   // samples at the extremes, at zero and at multiples of small numbers
   // (products on or next to whole numbers).
   std::mt19937_64 random(13);
   const auto pick = [&](int64_t low, int64_t high) { return std::uniform_int_distribution<int64_t>(low, high)(random); };
-  for (const FixedGain::Isa isa : SupportedIsas()) {
-    int failures = 0;
-    for (int round = 0; round < 2000 && failures < 5; ++round) {
-      const int64_t L = pick(5 * kGainBlock, 3'200'000);  // room for the blocks
-      const int64_t sustain = pick(0, 100);
-      const double sustainFactor = static_cast<double>(static_cast<long double>(sustain) / 100);
-      const int law = round % 4;  // attack, decay, sustain, release
-      const double factors[] = {static_cast<double>(1.0L / L),
-                                static_cast<double>((static_cast<long double>(100 - sustain) / L) / 100),
-                                sustainFactor, static_cast<double>(static_cast<long double>(sustainFactor) / L)};
-      const int64_t step = law == 2 ? 0 : law == 3 ? -1 : 1;
-      const int64_t blocks = pick(1, 4);
-      const int64_t c0 = law == 2 ? 1 : law == 3 ? pick(blocks * kGainBlock, L) : pick(0, L - blocks * kGainBlock);
-      std::vector<int16_t> samples(static_cast<size_t>((blocks + 1) * kGainBlock));
-      for (size_t i = 0; i < samples.size(); ++i) {
-        const auto any = static_cast<int16_t>(pick(-32768, 32767));
-        const int16_t special[] = {-32768, 32767, 0, -1, static_cast<int16_t>(L % 32768)};
-        samples[i] = i % 4 == 0 ? static_cast<int16_t>(any / 20 * 20) : i % 4 == 1 ? special[pick(0, 4)] : any;
-      }
-      const std::string error = ScaleAndCheck(isa, factors[law], step, law == 1, c0, samples);
-      if (!error.empty() && ++failures) ADD_FAILURE() << error;
+  int failures = 0;
+  for (int round = 0; round < 2000 && failures < 5; ++round) {
+    const int64_t L = pick(5 * kGainBlock, 3'200'000);  // room for the blocks
+    const int64_t sustain = pick(0, 100);
+    const double sustainFactor = static_cast<double>(static_cast<long double>(sustain) / 100);
+    const int law = round % 4;  // attack, decay, sustain, release
+    const double factors[] = {static_cast<double>(1.0L / L),
+                              static_cast<double>((static_cast<long double>(100 - sustain) / L) / 100),
+                              sustainFactor, static_cast<double>(static_cast<long double>(sustainFactor) / L)};
+    const int64_t step = law == 2 ? 0 : law == 3 ? -1 : 1;
+    const int64_t blocks = pick(1, 4);
+    const int64_t c0 = law == 2 ? 1 : law == 3 ? pick(blocks * kGainBlock, L) : pick(0, L - blocks * kGainBlock);
+    std::vector<int16_t> samples(static_cast<size_t>((blocks + 1) * kGainBlock));
+    for (size_t i = 0; i < samples.size(); ++i) {
+      const auto any = static_cast<int16_t>(pick(-32768, 32767));
+      const int16_t special[] = {-32768, 32767, 0, -1, static_cast<int16_t>(L % 32768)};
+      samples[i] = i % 4 == 0 ? static_cast<int16_t>(any / 20 * 20) : i % 4 == 1 ? special[pick(0, 4)] : any;
     }
+    const std::string error = ScaleAndCheck(isa, factors[law], step, law == 1, c0, samples);
+    if (!error.empty() && ++failures) ADD_FAILURE() << error;
   }
 }
 
-TEST(FixedGainTest, ProductsNextToWholeNumbersAndGainsOfOne) {
+TEST_P(FixedGainTest, ProductsNextToWholeNumbersAndGainsOfOne) {
+  const Isa isa = GetParam();
   // Phase lengths L whose factor 1/L is a hair off in doubles, below and
   // above: k * L * (1/L) then lies a hair from the whole number k.
   std::vector<int64_t> lengths = {3'145'727};
@@ -240,47 +265,47 @@ TEST(FixedGainTest, ProductsNextToWholeNumbersAndGainsOfOne) {
     if (product < 1 && below < 3) ++below, lengths.push_back(L);
     if (product > 1 && above < 3) ++above, lengths.push_back(L);
   }
-  for (const FixedGain::Isa isa : SupportedIsas()) {
-    for (const int64_t L : lengths) {
-      const double factor = static_cast<double>(1.0L / L);
-      std::vector<int16_t> samples(3 * kGainBlock);
-      for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = static_cast<int16_t>((i % 2 ? -1 : 1) * (L <= 32767 ? L : 1 + static_cast<int64_t>(i) * 511));
-      EXPECT_EQ(ScaleAndCheck(isa, factor, 1, false, 0, samples), "");
-      EXPECT_EQ(ScaleAndCheck(isa, factor, 1, true, 0, samples), "");
-      // Gains past 1 in the second block: it is left to the general path.
-      int64_t done = -1;
-      EXPECT_EQ(ScaleAndCheck(isa, factor, 1, false, L - 95, samples, &done), "");
-      EXPECT_EQ(done, 1) << IsaName(isa) << ", L = " << L;
-    }
-    // f = M / 2^52 with s * M = -1 modulo 2^52: s * f lies 2^-52 below the
-    // whole number k, closer than the extended product can tell, so it
-    // rounds up and truncates to k, not k - 1.
-    int cases = 0;
-    for (int32_t s = 32767; s > 0 && cases < 200; s -= 2) {
-      const uint64_t mask = (uint64_t{1} << 52) - 1;
-      const uint64_t mantissa = (0 - OddInverse(static_cast<uint64_t>(s))) & mask;
-      const double factor = std::ldexp(static_cast<double>(mantissa), -52);
-      const auto k =
-          static_cast<int32_t>((static_cast<unsigned __int128>(mantissa) * static_cast<unsigned>(s) + 1) >> 52);
-      if (TruncatedExtended(s, factor) != k) continue;  // too small a k to round up
-      ++cases;
-      const std::vector<int16_t> samples(2 * kGainBlock, static_cast<int16_t>(s));
-      EXPECT_EQ(ScaleAndCheck(isa, factor, 0, false, 1, samples), "");
-    }
-    EXPECT_EQ(cases, 200);
-    // Sustain levels whose gains are whole multiples of 2^16, 1 itself
-    // (left to the general path), and levels that are neither.
-    std::vector<int16_t> samples(2 * kGainBlock);
-    for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int16_t>(-32768 + 1031 * static_cast<int>(i));
-    for (const int sustain : {0, 25, 50, 75, 100, 37, 99}) {
-      int64_t done = -1;
-      const double factor = static_cast<double>(static_cast<long double>(sustain) / 100);
-      EXPECT_EQ(ScaleAndCheck(isa, factor, 0, false, 1, samples, &done), "");
-      EXPECT_EQ(done, sustain == 100 ? 0 : 1) << IsaName(isa) << ", sustain " << sustain;
-    }
+  for (const int64_t L : lengths) {
+    const double factor = static_cast<double>(1.0L / L);
+    std::vector<int16_t> samples(3 * kGainBlock);
+    for (size_t i = 0; i < samples.size(); ++i)
+      samples[i] = static_cast<int16_t>((i % 2 ? -1 : 1) * (L <= 32767 ? L : 1 + static_cast<int64_t>(i) * 511));
+    EXPECT_EQ(ScaleAndCheck(isa, factor, 1, false, 0, samples), "");
+    EXPECT_EQ(ScaleAndCheck(isa, factor, 1, true, 0, samples), "");
+    // Gains past 1 in the second block: it is left to the general path.
+    int64_t done = -1;
+    EXPECT_EQ(ScaleAndCheck(isa, factor, 1, false, L - 95, samples, &done), "");
+    EXPECT_EQ(done, 1) << IsaName(isa) << ", L = " << L;
+  }
+  // f = M / 2^52 with s * M = -1 modulo 2^52: s * f lies 2^-52 below the
+  // whole number k, closer than the extended product can tell, so it
+  // rounds up and truncates to k, not k - 1.
+  int cases = 0;
+  for (int32_t s = 32767; s > 0 && cases < 200; s -= 2) {
+    const uint64_t mask = (uint64_t{1} << 52) - 1;
+    const uint64_t mantissa = (0 - OddInverse(static_cast<uint64_t>(s))) & mask;
+    const double factor = std::ldexp(static_cast<double>(mantissa), -52);
+    const auto k =
+        static_cast<int32_t>((static_cast<unsigned __int128>(mantissa) * static_cast<unsigned>(s) + 1) >> 52);
+    if (TruncatedExtended(s, factor) != k) continue;  // too small a k to round up
+    ++cases;
+    const std::vector<int16_t> samples(2 * kGainBlock, static_cast<int16_t>(s));
+    EXPECT_EQ(ScaleAndCheck(isa, factor, 0, false, 1, samples), "");
+  }
+  EXPECT_EQ(cases, 200);
+  // Sustain levels whose gains are whole multiples of 2^16, 1 itself
+  // (left to the general path), and levels that are neither.
+  std::vector<int16_t> samples(2 * kGainBlock);
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int16_t>(-32768 + 1031 * static_cast<int>(i));
+  for (const int sustain : {0, 25, 50, 75, 100, 37, 99}) {
+    int64_t done = -1;
+    const double factor = static_cast<double>(static_cast<long double>(sustain) / 100);
+    EXPECT_EQ(ScaleAndCheck(isa, factor, 0, false, 1, samples, &done), "");
+    EXPECT_EQ(done, sustain == 100 ? 0 : 1) << IsaName(isa) << ", sustain " << sustain;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Isas, FixedGainTest, ::testing::Values(Isa::Avx2, Isa::Avx512), IsaTestName);
 
 // ---- Images ------------------------------------------------------------------------
 
@@ -426,12 +451,18 @@ std::vector<Settings> RandomSettings(int count) {
   return cases;
 }
 
-TEST(FastBuildTest, NamedSettingsMatchTheFrameByFrameBuild) {
+using FastBuildTest = EveryIsa;
+
+TEST_P(FastBuildTest, NamedSettingsMatchTheFrameByFrameBuild) {
+  const ScopedIsa isa(GetParam());
   for (const Settings& s : NamedSettings()) EXPECT_EQ(Compare(s), "") << Describe(s);
 }
 
-TEST(FastBuildTest, RandomSettingsMatchTheFrameByFrameBuild) {
+TEST_P(FastBuildTest, RandomSettingsMatchTheFrameByFrameBuild) {
+  const ScopedIsa isa(GetParam());
   for (const Settings& s : RandomSettings(240)) EXPECT_EQ(Compare(s), "") << Describe(s);
 }
+
+INSTANTIATE_TEST_SUITE_P(Isas, FastBuildTest, ::testing::ValuesIn(kEveryIsa), IsaTestName);
 
 }  // namespace

@@ -1,25 +1,8 @@
-// Blocks of envelope gains: bracketing double products, the extended product
-// where they disagree. Four doubles a step where the processor has AVX2, two
-// (SSE2) everywhere else.
-#include "tonegen/EnvelopeGain.h"
-
-#include <cmath>
+// Blocks of envelope gains in x86 vectors: bracketing double products, the
+// extended product where they disagree.
+#include "tonegen/engine/x86/GainKernels.h"
 
 #include <immintrin.h>
-
-int32_t TruncatedExtended(int64_t product, double factor) {
-  return static_cast<int32_t>(static_cast<long double>(product) * static_cast<long double>(factor));
-}
-
-Gain::Gain(double f, int64_t largest)
-    : factor(f), below(f - std::ldexp(f, -50)), above(f + std::ldexp(f, -50)) {
-  // Integer products c * s have at most bits(largest) + 16 bits; with the
-  // factor's significant bits they must fit the 53 bits of a double.
-  int exponent = 0;
-  const auto mantissa = static_cast<uint64_t>(std::ldexp(std::frexp(f, &exponent), 53));
-  const int productBits = 64 - __builtin_clzll(static_cast<uint64_t>(largest) | 1) + 16;
-  exact = mantissa == 0 || productBits + 53 - __builtin_ctzll(mantissa) <= 53;
-}
 
 namespace {
 
@@ -32,6 +15,8 @@ void SettleDisagreements(const int32_t* s, int64_t c0, int64_t step, const Gain&
       t[i] = TruncatedExtended(product, gain.factor);
   }
 }
+
+}  // namespace
 
 // Two frames a step. The coefficients c0 + step * i are whole numbers below
 // 2^53 and so exact in doubles, as are their products with the samples.
@@ -73,14 +58,3 @@ __attribute__((target("avx2"))) void ScaleBlockAvx2(const int32_t* s, int64_t c0
     SettleDisagreements(s, c0, step, gain, t);
 }
 
-}  // namespace
-
-void ScaleBlockBaseline(const int32_t* s, int64_t c0, int64_t step, const Gain& gain, int32_t* t) {
-  ScaleBlockSse2(s, c0, step, gain, t);
-}
-
-void ScaleBlock(const int32_t* s, int64_t c0, int64_t step, const Gain& gain, int32_t* t) {
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2) ScaleBlockAvx2(s, c0, step, gain, t);
-  else ScaleBlockSse2(s, c0, step, gain, t);
-}

@@ -1,7 +1,9 @@
 #pragma once
 // Mixing the passes of an image (the tone and its partials) into its sample
-// data. Internal to the tone generator.
+// data.
 #include <cstdint>
+
+#include "tonegen/engine/Private.h"
 
 struct PassSpec {
   int32_t amplitude;  // percent of full scale; the pass runs when > 0

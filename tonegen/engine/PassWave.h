@@ -1,6 +1,6 @@
 #pragma once
 // One pass's waveform: its levels, its cycle length, and the level of each
-// frame by the frame's position in its cycle. Internal to the tone generator.
+// frame by the frame's position in its cycle.
 //
 // Every cycle of a sine, square, triangle or sawtooth pass starts again at
 // angle 0 or at LowLevel, with the step and increment of the first cycle, so
@@ -11,7 +11,8 @@
 // between steps in double, truncation toward zero.
 #include <cstdint>
 
-#include "tonegen/PassMixer.h"
+#include "tonegen/engine/PassMixer.h"
+#include "tonegen/engine/Private.h"
 
 class PassWave {
  public:

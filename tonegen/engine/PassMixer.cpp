@@ -12,17 +12,15 @@
 // (modulo 2^16 or 2^8), so the order in which passes are added does not
 // change a bit; the noise passes come last, in their own order, so that they
 // draw from the process-wide generator exactly as a pass-by-pass walk would.
-#include "tonegen/PassMixer.h"
+#include "tonegen/engine/PassMixer.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <vector>
 
-#include <emmintrin.h>  // SSE2, part of every x86-64
-
-#include "tonegen/CycleBounds.h"
-#include "tonegen/PassWave.h"
+#include "tonegen/engine/CycleBounds.h"
+#include "tonegen/engine/PassWave.h"
 
 namespace {
 
@@ -31,6 +29,10 @@ namespace {
 static_assert(std::endian::native == std::endian::little);
 
 constexpr int64_t kChunkFrames = 4096;  // mixed by every pass while in the cache
+
+// 16 bytes in a vector register: the compiler's own vector type, so that
+// the copies need no instruction set's intrinsics.
+typedef uint8_t Bytes16 __attribute__((vector_size(16)));
 
 // What a frame adds to each of its samples: the value itself modulo 2^16
 // for 16-bit samples, the value measured from 128 modulo 2^8 for 8-bit ones.
@@ -112,17 +114,17 @@ class PeriodicPass {
     // Locals, the block in registers: the copies could alias the members
     // and the table as far as the compiler knows, and it would reload them.
     const CycleBounds bounds = bounds_;
-    constexpr size_t kVectors = kBytes / sizeof(__m128i);
-    __m128i block[kVectors];
+    constexpr size_t kVectors = kBytes / sizeof(Bytes16);
+    Bytes16 block[kVectors];
     for (size_t i = 0; i < kVectors; ++i)
-      block[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(table_.data()) + i);
+      std::memcpy(&block[i], reinterpret_cast<const uint8_t*>(table_.data()) + sizeof(Bytes16) * i, sizeof(Bytes16));
     constexpr auto kFrames = static_cast<int64_t>(kBytes / (sizeof(Sample) * kChannels));
     const int64_t lastStart = last - kFrames;
     CycleBounds::Cursor cursor = cursor_;
     int64_t start = start_, end = end_;
     while (start <= lastStart && end - start <= kFrames) {
-      auto* to = reinterpret_cast<__m128i*>(out + (start - first) * kChannels);
-      for (size_t i = 0; i < kVectors; ++i) _mm_storeu_si128(to + i, block[i]);
+      auto* to = reinterpret_cast<uint8_t*>(out + (start - first) * kChannels);
+      for (size_t i = 0; i < kVectors; ++i) std::memcpy(to + sizeof(Bytes16) * i, &block[i], sizeof(Bytes16));
       start = end;
       end = bounds.Next(cursor);
     }

@@ -1,20 +1,15 @@
 // A pass's set-up and its levels by position in the cycle.
-#include "tonegen/PassWave.h"
+#include "tonegen/engine/PassWave.h"
 
 #include <cmath>
 
-#include "tonegen/ToneGen.h"
+#include "tonegen/Random.h"
+#include "tonegen/Waveform.h"
+#include "tonegen/engine/Extended.h"
 
 namespace {
 
 constexpr long double kTwoPi = 6.283185307179586477L;
-
-// Truncation toward zero. Every caller's value is bounded well inside int64
-// (levels, sample counts), so the conversion is always defined.
-int64_t Trunc(long double x) { return static_cast<int64_t>(x); }
-
-// Rounds an extended result to the double that keeps it between steps.
-double Keep(long double x) { return static_cast<double>(x); }
 
 }  // namespace
 

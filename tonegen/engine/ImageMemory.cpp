@@ -1,5 +1,5 @@
 // The default allocation of image blocks.
-#include "tonegen/ImageMemory.h"
+#include "tonegen/engine/ImageMemory.h"
 
 #include <cstdlib>
 

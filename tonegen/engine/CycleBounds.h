@@ -1,5 +1,5 @@
 #pragma once
-// Where the cycles of a pass end. Internal to the tone generator.
+// Where the cycles of a pass end.
 //
 // Cycle n (n = 1, 2, ...) of a pass covers the frames from End(n - 1) to
 // End(n) - 1, where End(n) = Trunc(n * SamplesPerCycle) with the product
@@ -17,6 +17,8 @@
 // whole number, and there the extended product itself is taken.
 #include <cmath>
 #include <cstdint>
+
+#include "tonegen/engine/Private.h"
 
 class CycleBounds {
  public:

@@ -1,7 +1,7 @@
 #pragma once
 // The envelope's gains on 16-bit mono samples, in place, in 16-bit vector
-// arithmetic (32 samples a step with AVX-512, 16 with AVX2). Internal to the
-// tone generator.
+// arithmetic (32 samples a step with AVX-512, 16 with AVX2; the kernels are
+// in x86/).
 //
 // A frame's new value is T(c * s * f) (EnvelopeGain.h). With a = |s| and
 // F = f * 2^32, frame i of a block starting at coefficient c0 takes
@@ -16,21 +16,18 @@
 // product itself.
 #include <cstdint>
 
-#include "tonegen/EnvelopeGain.h"
+#include "tonegen/engine/EnvelopeGain.h"
+#include "tonegen/engine/Isa.h"
+#include "tonegen/engine/Private.h"
 
 class FixedGain {
  public:
-  // The vector instructions to use: the widest the processor has, or one
-  // named (tests run each one the processor has).
-  enum class Isa { Best, Avx2, Avx512 };
-
   // factor: the phase's factor f; step: how the coefficient moves from one
   // frame to the next (-1, 0 or 1); subtract: each sample becomes s less
-  // the scaled value (the decay) instead of the scaled value.
-  FixedGain(double factor, int64_t step, bool subtract, Isa isa = Isa::Best);
+  // the scaled value (the decay) instead of the scaled value; isa: the
+  // instructions to use (AVX2 at least, or the gain is not usable).
+  FixedGain(double factor, int64_t step, bool subtract, Isa isa = ActiveIsa());
 
-  // Whether the processor has the instructions (AVX2 at least).
-  static bool Supported(Isa isa);
   bool Usable() const { return kernel_ != nullptr; }
 
   // Lane masks are 64 bits: one block is 64 frames.
@@ -47,6 +44,12 @@ class FixedGain {
  private:
   friend struct FixedGainKernels;
   using Kernel = void (*)(const FixedGain& gain, uint8_t* samples, int64_t blocks, int64_t c0);
+
+  // The kernel for an instruction set (nullptr below AVX2), a law (subtract
+  // or not) and gains that move from block to block or stay; and the lane
+  // of steps_ that holds frame i's step in that kernel's vectors.
+  static Kernel KernelFor(Isa isa, bool subtract, bool moving, bool whole);
+  static int Lane(Isa isa, int frame);
 
   // Whether a block whose first gain is `base` has all its gains in 32 bits.
   bool Fits(int64_t base) const {
