@@ -30,9 +30,12 @@ static_assert(std::endian::native == std::endian::little);
 
 constexpr int64_t kChunkFrames = 4096;  // mixed by every pass while in the cache
 
-// 16 bytes in a vector register: the compiler's own vector type, so that
-// the copies need no instruction set's intrinsics.
-typedef uint8_t Bytes16 __attribute__((vector_size(16)));
+// 16 bytes in a vector register, and the same 16 bytes at any address and
+// over any type: the compiler's own vector types, so the copies need no
+// instruction set's intrinsics. Name UnalignedBytes16 pointers' type in
+// full: auto would drop its alignment of 1 and give aligned stores.
+typedef int64_t Bytes16 __attribute__((vector_size(16)));
+typedef int64_t UnalignedBytes16 __attribute__((vector_size(16), aligned(1), may_alias));
 
 // What a frame adds to each of its samples: the value itself modulo 2^16
 // for 16-bit samples, the value measured from 128 modulo 2^8 for 8-bit ones.
@@ -116,15 +119,14 @@ class PeriodicPass {
     const CycleBounds bounds = bounds_;
     constexpr size_t kVectors = kBytes / sizeof(Bytes16);
     Bytes16 block[kVectors];
-    for (size_t i = 0; i < kVectors; ++i)
-      std::memcpy(&block[i], reinterpret_cast<const uint8_t*>(table_.data()) + sizeof(Bytes16) * i, sizeof(Bytes16));
+    for (size_t i = 0; i < kVectors; ++i) block[i] = reinterpret_cast<const UnalignedBytes16*>(table_.data())[i];
     constexpr auto kFrames = static_cast<int64_t>(kBytes / (sizeof(Sample) * kChannels));
     const int64_t lastStart = last - kFrames;
     CycleBounds::Cursor cursor = cursor_;
     int64_t start = start_, end = end_;
     while (start <= lastStart && end - start <= kFrames) {
-      auto* to = reinterpret_cast<uint8_t*>(out + (start - first) * kChannels);
-      for (size_t i = 0; i < kVectors; ++i) std::memcpy(to + sizeof(Bytes16) * i, &block[i], sizeof(Bytes16));
+      UnalignedBytes16* to = reinterpret_cast<UnalignedBytes16*>(out + (start - first) * kChannels);
+      for (size_t i = 0; i < kVectors; ++i) to[i] = block[i];
       start = end;
       end = bounds.Next(cursor);
     }
