@@ -23,6 +23,9 @@
 #include "tonegen/engine/Extended.h"
 #include "tonegen/engine/Isa.h"
 
+// Names the instruction set in test output (found by argument lookup).
+void PrintTo(Isa isa, std::ostream* out) { *out << IsaName(isa); }
+
 namespace {
 
 // A suite run once for each instruction set, skipped where the processor
