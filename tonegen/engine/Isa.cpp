@@ -1,8 +1,11 @@
-// The processor's instruction sets, asked once, and the test override.
+// The instruction set the kernels use: the processor's widest, asked once,
+// or the one a test names.
 #include "tonegen/engine/Isa.h"
 
 #include <atomic>
 #include <cstdlib>
+
+#include "tonegen/engine/x86/Cpu.h"
 
 namespace {
 
@@ -10,9 +13,8 @@ constexpr int kNoOverride = -1;
 std::atomic<int> g_override{kNoOverride};
 
 Isa Widest() {
-  if (__builtin_cpu_supports("avx512bw")) return Isa::Avx512;
-  if (__builtin_cpu_supports("avx2")) return Isa::Avx2;
-  return Isa::Sse2;
+  static const Isa widest = WidestX86Isa();
+  return widest;
 }
 
 }  // namespace
@@ -26,15 +28,11 @@ const char* IsaName(Isa isa) {
   }
 }
 
-bool IsaSupported(Isa isa) {
-  static const Isa widest = Widest();
-  return isa <= widest;
-}
+bool IsaSupported(Isa isa) { return isa <= Widest(); }
 
 Isa ActiveIsa() {
-  static const Isa widest = Widest();
   const int forced = g_override.load(std::memory_order_relaxed);
-  return forced == kNoOverride ? widest : static_cast<Isa>(forced);
+  return forced == kNoOverride ? Widest() : static_cast<Isa>(forced);
 }
 
 ScopedIsa::ScopedIsa(Isa isa) : saved_(g_override.load()) {
