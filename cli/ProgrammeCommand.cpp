@@ -37,7 +37,7 @@ constexpr int kDefaultFlacLevel = 5;
 // parsed into one of these, so its entries may take the ToneContext as one.
 struct ProgrammeContext : ToneContext {
   using ToneContext::ToneContext;
-  int64_t stepMilliseconds = kDefaultStepMinutes * 60000;
+  int64_t stepMilliseconds = kDefaultStepMinutes * kMillisecondsPerMinute;
   TTGWave waveform = kDefaultWaveform;
   int from = 1;
   std::string file;  // empty: the built-in programme

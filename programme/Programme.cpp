@@ -153,9 +153,9 @@ std::optional<std::string> ParseMinutes(std::string_view text, int64_t& millisec
   const int64_t minutes = significant.size() > 6 ? kMaxStepMinutes + 1 : Number(significant);
   int64_t scale = 1;
   for (size_t i = 0; i < fraction.size(); ++i) scale *= 10;
-  const int64_t part = fraction.empty() ? 0 : (Number(fraction) * 60000 * 2 + scale) / (scale * 2);
-  const int64_t ms = minutes * 60000 + part;
-  if (ms > kMaxStepMinutes * 60000)
+  const int64_t part = fraction.empty() ? 0 : (Number(fraction) * kMillisecondsPerMinute * 2 + scale) / (scale * 2);
+  const int64_t ms = minutes * kMillisecondsPerMinute + part;
+  if (ms > kMaxStepMinutes * kMillisecondsPerMinute)
     return "the minutes " + Shown(text) + " are not within 0 to " + std::to_string(kMaxStepMinutes);
   if (ms == 0 && fraction.find_first_not_of('0') != std::string_view::npos)
     return "the minutes " + Shown(text) + " come to less than a millisecond";
