@@ -36,26 +36,19 @@ std::string SetWaveform(ToneContext& c, std::string_view value) {
 
 using G = TToneGen;
 
-std::string SetBits(ToneContext& c, std::string_view value) {
-  for (const TTGResolution r : {tg16Bit, tg8Bit}) {
-    if (value == std::to_string(G::SampleBits(r))) {
-      c.generator.SetResolution(r);
+// Sample width and rate: each of the two settings by the number it stands
+// for (16 for tg16Bit, 96000 for tgHiQ).
+template <typename Setting, auto Number, void (TToneGen::*Setter)(Setting)>
+std::string SetByNumber(ToneContext& c, std::string_view value) {
+  constexpr Setting kChoices[] = {static_cast<Setting>(0), static_cast<Setting>(1)};
+  for (const Setting choice : kChoices) {
+    if (value == std::to_string(Number(choice))) {
+      (c.generator.*Setter)(choice);
       return {};
     }
   }
-  return Quoted(value) + " is not " + std::to_string(G::SampleBits(tg16Bit)) + " or " +
-         std::to_string(G::SampleBits(tg8Bit));
-}
-
-std::string SetRate(ToneContext& c, std::string_view value) {
-  for (const TTGQuality q : {tgHiQ, tgLoQ}) {
-    if (value == std::to_string(G::SampleRate(q))) {
-      c.generator.SetQuality(q);
-      return {};
-    }
-  }
-  return Quoted(value) + " is not " + std::to_string(G::SampleRate(tgHiQ)) + " or " +
-         std::to_string(G::SampleRate(tgLoQ));
+  return Quoted(value) + " is not " + std::to_string(Number(kChoices[0])) + " or " +
+         std::to_string(Number(kChoices[1]));
 }
 
 std::string SetStereo(ToneContext& c, std::string_view) {
@@ -146,8 +139,8 @@ const Option<ToneContext> kToneOptions[] = {
     {"frequency", 0, "HZ", kFrequencyHelp, SetWhole<kFrequencyRange, &G::SetFrequency>},
     {"duration", 0, "MS", kDurationHelp, SetWhole<kDurationRange, &G::SetDuration>},
     {"waveform", 0, "NAME|ORDINAL", kWaveformHelp, SetWaveform},
-    {"bits", 0, kBitsArgument, kBitsHelp, SetBits},
-    {"rate", 0, kRateArgument, kRateHelp, SetRate},
+    {"bits", 0, kBitsArgument, kBitsHelp, SetByNumber<TTGResolution, G::SampleBits, &G::SetResolution>},
+    {"rate", 0, kRateArgument, kRateHelp, SetByNumber<TTGQuality, G::SampleRate, &G::SetQuality>},
     {"stereo", 0, "", "two identical channels instead of one", SetStereo},
     {"partial", 0, "ROW:AMP:WAVE:FREQ", kPartialHelp, SetPartial},
     {"hz", 0, "", "partial frequencies are in Hz, not multipliers of the tone's", SetHz},
