@@ -40,7 +40,8 @@ std::optional<std::string> RateRefusal(ExportFormat format, uint32_t rate) {
     const auto carries = [rates](uint32_t r) { return std::find(rates.begin(), rates.end(), r) != rates.end(); };
     if (carries(rate)) return std::nullopt;
     std::string why = std::string(name) + " carries " + Listed(rates) + " Hz only, not " + std::to_string(rate) + " Hz";
-    const std::string hiQ = std::to_string(TToneGen::SampleRate(tgHiQ)), loQ = std::to_string(TToneGen::SampleRate(tgLoQ));
+    const std::string hiQ = std::to_string(TToneGen::SampleRate(tgHiQ));
+    const std::string loQ = std::to_string(TToneGen::SampleRate(tgLoQ));
     if (carries(TToneGen::SampleRate(tgLoQ))) return why + " (--rate " + loQ + " makes the tones at " + loQ + " Hz)";
     return why + ", and the tones are made at " + hiQ + " or " + loQ + " Hz: export .flac or .ogg instead";
   };

@@ -17,15 +17,12 @@ class HelpText {
     return help;
   }
   friend constexpr HelpText operator<<(HelpText help, long long number) {
+    if (number < 0) help.Append("-");
+    // The magnitude, counted in the negative so that the lowest number has one.
     char digits[24] = {};
     size_t n = 0;
-    const bool negative = number < 0;
-    unsigned long long rest = negative ? 0ull - static_cast<unsigned long long>(number) : static_cast<unsigned long long>(number);
-    do {
-      digits[n++] = static_cast<char>('0' + rest % 10);
-      rest /= 10;
-    } while (rest != 0);
-    if (negative) help.Append("-");
+    for (long long rest = number < 0 ? number : -number; n == 0 || rest != 0; rest /= 10)
+      digits[n++] = static_cast<char>('0' - rest % 10);
     while (n > 0) help.Append(std::string_view(&digits[--n], 1));
     return help;
   }

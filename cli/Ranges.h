@@ -48,7 +48,7 @@ std::string NotWithin(std::string_view shown, const Range& range);
 std::string ParseWhole(std::string_view text, const Range& range, long long& value);
 std::string ParseDecimal(std::string_view text, const Range& range, float& value);
 // The waveform names, in the order of TTGWave (the completions offer them).
-inline constexpr std::array<std::string_view, tgNoise + 1> kWaveformNames = {"sine", "square", "triangle", "sawtooth",
-                                                                    "noise"};
+inline constexpr std::array<std::string_view, tgNoise + 1> kWaveformNames = {"sine", "square", "triangle",
+                                                                              "sawtooth", "noise"};
 // sine, square, triangle, sawtooth, noise or an ordinal within 0..4.
 std::string ParseWaveform(std::string_view text, TTGWave& wave);

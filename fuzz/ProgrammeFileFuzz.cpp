@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(std::stoi(step.frequency) == step.hertz);  // the whole part sounds
     FUZZ_CHECK(DialogText(step).ends_with(" Hz."));
     FUZZ_CHECK(step.milliseconds.has_value() == !step.minutes.empty());
-    FUZZ_CHECK(!step.milliseconds || (*step.milliseconds >= 0 && *step.milliseconds <= kMaxStepMinutes * kMillisecondsPerMinute));
+    FUZZ_CHECK(!step.milliseconds ||
+               (*step.milliseconds >= 0 && *step.milliseconds <= kMaxStepMinutes * kMillisecondsPerMinute));
   }
   Programme again;
   FUZZ_CHECK(!ReadProgramme(WriteProgramme(programme), again));

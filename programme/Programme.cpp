@@ -207,7 +207,8 @@ std::optional<ProgrammeError> ReadProgramme(std::string_view text, Programme& pr
       continue;
     }
     if (line.starts_with("title:")) return ProgrammeError{number, "a second title"};
-    if (read.steps.size() == kMaxProgrammeSteps) return ProgrammeError{number, "more than " + std::to_string(kMaxProgrammeSteps) + " steps"};
+    if (read.steps.size() == kMaxProgrammeSteps)
+      return ProgrammeError{number, "more than " + std::to_string(kMaxProgrammeSteps) + " steps"};
     ProgrammeStep step;
     if (auto error = ReadStep(line, step)) return ProgrammeError{number, *error};
     read.steps.push_back(std::move(step));

@@ -176,7 +176,7 @@ class TToneGen : public TComponent {
   // ---- Ranges and defaults ---------------------------------------------------
   // Said once, here: the fields start from the defaults, the setters clamp
   // into the ranges, a stored description leaves out a property that holds
-  // its default, and the tonegen tool's checks and help quote both.
+  // its default, and the tools' checks and help texts quote them.
   struct Range {
     int16_t low, high;  // inclusive
   };

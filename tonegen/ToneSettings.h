@@ -34,8 +34,8 @@ struct ToneSettings {
 
   static constexpr std::array<Partial, kPartialRows> DefaultPartials() {
     std::array<Partial, kPartialRows> rows{};
-    for (int row = 0; row < kPartialRows; ++row)
-      rows[row] = {TToneGen::kDefaultPartialAmplitude, TToneGen::DefaultPartialFrequency(row),
+    for (size_t row = 0; row < rows.size(); ++row)
+      rows[row] = {TToneGen::kDefaultPartialAmplitude, TToneGen::DefaultPartialFrequency(static_cast<int>(row)),
                    TToneGen::kDefaultPartialWaveform};
     return rows;
   }
