@@ -18,6 +18,7 @@
 #include <QIcon>
 
 #include "component/Component.h"
+#include "gui/Reader.h"
 #include "platform/wintypes.h"
 
 class QApplication;
@@ -42,7 +43,7 @@ class TApplication : public TComponent {
   template <class T>
   void CreateForm(T*& reference) {
     reference = new T(this);
-    reference->LoadDescription(T::kDescription, T::kClassName);
+    LoadFormResource(*reference, T::kDescription, T::kClassName);
     if (mainForm_ == nullptr) mainForm_ = reference;
   }
   TForm* MainForm() const { return mainForm_; }

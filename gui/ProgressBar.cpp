@@ -15,10 +15,3 @@ void TProgressBar::SetPosition(int position) { Bar()->setValue(std::clamp(positi
 int TProgressBar::Min() const { return Bar()->minimum(); }
 int TProgressBar::Max() const { return Bar()->maximum(); }
 void TProgressBar::SetRange(int min, int max) { Bar()->setRange(min, max); }
-
-void TProgressBar::ReadProperty(const component::PropertyEntry& p, TFormReader& r) {
-  if (p.name == "Min") SetRange(r.Integer(p), Max());
-  else if (p.name == "Max") SetRange(Min(), r.Integer(p));
-  else if (p.name == "Position") SetPosition(r.Integer(p));
-  else TControl::ReadProperty(p, r);
-}

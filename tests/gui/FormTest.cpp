@@ -17,6 +17,7 @@
 #include "gui/Button.h"
 #include "gui/Edit.h"
 #include "gui/Label.h"
+#include "gui/Reader.h"
 #include "gui/SysUtils.h"
 #include "platform/dialogs.h"
 
@@ -73,7 +74,7 @@ struct FormFixture : ::testing::Test {
 
   TTestForm* Load(const std::string& text = FormText()) {
     auto* form = new TTestForm(&app);
-    TFormReader(*form).ReadForm(component::ParseDescription(text), "TTestForm");
+    ReadForm(*form, component::ParseDescription(text), "TTestForm");
     return form;
   }
 
