@@ -3,8 +3,8 @@
 #include <QEvent>
 #include <QMouseEvent>
 
-#include "gui/Application.h"
 #include "gui/Form.h"
+#include "gui/ProgramState.h"
 
 namespace {
 TShiftState ShiftOf(const QMouseEvent& e) {

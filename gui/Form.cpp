@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <QWindow>
 
-#include "gui/Application.h"
+#include "gui/ProgramState.h"
 #include "gui/SysUtils.h"
 
 class TForm::FormWindow : public QWidget {
@@ -68,7 +68,7 @@ TForm::TForm(TComponent* owner) : TComponent(owner), window_(std::make_unique<Fo
   font_.OnChange = [this] { ApplyFont(); };
   ApplyFont();
   SetColor(color_);
-  if (Application != nullptr && !Application->Icon().isNull()) window_->setWindowIcon(Application->Icon());
+  if (!Program().icon.isNull()) window_->setWindowIcon(Program().icon);
 }
 
 TForm::~TForm() {
@@ -92,7 +92,7 @@ bool TForm::Visible() const { return window_->isVisible(); }
 
 int TForm::ShowModal() {
   if (Visible() || Modal()) throw EInvalidOperation("Cannot make a visible window modal");
-  if (Application != nullptr && Application->Terminated()) return mrCancel;
+  if (Program().ending) return mrCancel;
   modalResult_ = mrNone;
   window_->setWindowModality(Qt::ApplicationModal);
   Show();
@@ -108,7 +108,7 @@ int TForm::ShowModal() {
   } reset{*this};
   for (;;) {
     loop.exec(QEventLoop::DialogExec);
-    if (Application != nullptr && Application->Terminated()) modalResult_ = mrCancel;
+    if (Program().ending) modalResult_ = mrCancel;
     if (modalResult_ != mrNone && CloseModal()) break;
   }
   return modalResult_;
@@ -118,7 +118,7 @@ int TForm::ShowModal() {
 bool TForm::CloseModal() {
   TCloseAction action = TCloseAction::caHide;
   if (OnClose) OnClose(this, action);
-  if (action == TCloseAction::caNone && !(Application != nullptr && Application->Terminated())) {
+  if (action == TCloseAction::caNone && !Program().ending) {
     modalResult_ = mrNone;
     return false;
   }
@@ -135,11 +135,11 @@ void TForm::Close() {
     SetModalResult(mrCancel);
     return;
   }
-  const bool isMain = Application != nullptr && Application->MainForm() == this;
+  const bool isMain = Program().mainForm == this;
   TCloseAction action = isMain ? TCloseAction::caFree : TCloseAction::caHide;
   if (OnClose) OnClose(this, action);
   if (action == TCloseAction::caNone) return;
-  if (isMain) Application->Terminate();
+  if (isMain) EndProgram();
   else Hide();
 }
 

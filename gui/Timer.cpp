@@ -1,6 +1,6 @@
 #include "gui/Timer.h"
 
-#include "gui/Application.h"
+#include "gui/ProgramState.h"
 #include "gui/TimerService.h"
 
 TTimer::TTimer(TComponent* owner)
