@@ -111,6 +111,8 @@ TEST_F(FormFixture, AnUnknownHandlerPropertyOrClassIsAReadErrorNamingTheLine) {
       {"OnClose = FormClose", "OnClose = Button1Click", 7, "OnClose"},
       {"Caption = \"OK\"", "Kaption = \"OK\"", 18, "Kaption"},
       {"Caption = \"OK\"", "Caption = 12", 18, "Caption"},
+      {"TabOrder = 1", "Visible = True", 19, "Visible"},  // booleans are true and false
+      {"TabOrder = 1", "Cursor = crWait", 19, "Cursor"},
       {"object Edit1: TEdit", "object Edit1: TMystery", 22, ""},
       {"object Edit1: TEdit", "object Edit1: TLabel", 22, ""},  // the field holds a TEdit
   };
