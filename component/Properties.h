@@ -9,7 +9,8 @@
 // a getter and a setter into the component (the setter is the one a program
 // calls, with all its checks and side effects), and a declared default or
 // none. A property whose value equals its declared default is not stored; one
-// without a declared default is always stored.
+// without a declared default is always stored; a `stored` predicate, where
+// set, decides instead.
 //
 // MakeProperty builds a PropertyInfo from member functions and a Codec, which
 // converts between the property's C++ type and a stored Value:
@@ -19,7 +20,8 @@
 //     static const ClassInfo info = MakeClassInfo<TTimer>("TTimer", nullptr, {
 //         MakeProperty<TTimer>("Enabled", &TTimer::Enabled, &TTimer::SetEnabled, BooleanCodec<bool>(), true),
 //         MakeProperty<TTimer>("Interval", &TTimer::Interval, &TTimer::SetInterval, IntegerCodec<int32_t>(), 1000),
-//         MakeProperty<TTimer>("OnTimer", &TTimer::OnTimer, &TTimer::SetOnTimer, IdentifierCodec(), ""),
+//         MakeProperty<TTimer>("OnTimer", &TTimer::OnTimer, &TTimer::SetOnTimer,
+//                              MethodCodec<TNotifyEvent>(), BoundMethod<TNotifyEvent>{}),
 //     });
 //     return info;
 //   }

@@ -115,6 +115,7 @@ TEST_F(FormFixture, AnUnknownHandlerPropertyOrClassIsAReadErrorNamingTheLine) {
       {"TabOrder = 1", "Cursor = crWait", 19, "Cursor"},
       {"object Edit1: TEdit", "object Edit1: TMystery", 22, ""},
       {"object Edit1: TEdit", "object Edit1: TLabel", 22, ""},  // the field holds a TEdit
+      {"TabOrder = 0", "TabOrder = 0\n    object Inner: TButton\n    end", 29, ""},  // a control in a control
   };
   for (const Case& c : cases) {
     std::string text = FormText();
