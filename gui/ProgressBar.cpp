@@ -10,7 +10,9 @@ TProgressBar::TProgressBar(TForm& form) : TControl(form, new QProgressBar) {
 }
 
 QProgressBar* TProgressBar::Bar() const { return static_cast<QProgressBar*>(Widget()); }
-int TProgressBar::Position() const { return Bar()->value(); }
+// Qt resets the bar below its minimum when a new range leaves the value out;
+// the position stays within the range.
+int TProgressBar::Position() const { return std::clamp(Bar()->value(), Min(), Max()); }
 void TProgressBar::SetPosition(int position) { Bar()->setValue(std::clamp(position, Min(), Max())); }
 int TProgressBar::Min() const { return Bar()->minimum(); }
 int TProgressBar::Max() const { return Bar()->maximum(); }
