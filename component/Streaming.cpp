@@ -121,10 +121,12 @@ class Loader {
       declared.emplace_back(&p, &it->second);
     }
 
-    for (const auto& [p, property] : published) {
-      ForProperty(*p, [&] {
-        if (property->setIn) property->setIn(component, p->value, context_);
-        else property->set(component, p->value);
+    for (const auto& item : published) {
+      const PropertyEntry& p = *item.first;
+      const PropertyInfo& property = *item.second;
+      ForProperty(p, [&] {
+        if (property.setIn) property.setIn(component, p.value, context_);
+        else property.set(component, p.value);
       });
     }
     for (const auto& item : declared) {
