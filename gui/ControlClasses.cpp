@@ -35,12 +35,14 @@ const ClassInfo& ControlClass() {
   using C = TControl;
   static const ClassInfo info = [] {
     std::vector<PropertyInfo> p = {
-        MakeProperty<C>("Left", &C::Left, [](C& c, int32_t v) { c.SetBounds(v, c.Top(), c.Width(), c.Height()); }, Int()),
-        MakeProperty<C>("Top", &C::Top, [](C& c, int32_t v) { c.SetBounds(c.Left(), v, c.Width(), c.Height()); }, Int()),
+        MakeProperty<C>("Left", &C::Left, [](C& c, int32_t v) { c.SetBounds(v, c.Top(), c.Width(), c.Height()); },
+                        PixelCodec()),
+        MakeProperty<C>("Top", &C::Top, [](C& c, int32_t v) { c.SetBounds(c.Left(), v, c.Width(), c.Height()); },
+                        PixelCodec()),
         MakeProperty<C>("Width", &C::Width, [](C& c, int32_t v) { c.SetBounds(c.Left(), c.Top(), v, c.Height()); },
-                        Int()),
+                        PixelCodec()),
         MakeProperty<C>("Height", &C::Height, [](C& c, int32_t v) { c.SetBounds(c.Left(), c.Top(), c.Width(), v); },
-                        Int()),
+                        PixelCodec()),
     };
     // The font is stored while the control has one of its own, and with it
     // ParentFont = false; after the font, so that it ends the load.

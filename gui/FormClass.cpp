@@ -10,10 +10,10 @@ const ClassInfo& FormClass() {
   static const ClassInfo info = [] {
     std::vector<PropertyInfo> p = {
         // The outer bounds, frame included; always stored.
-        MakeProperty<C>("Left", &C::Left, &C::SetLeft, IntegerCodec<int32_t>()),
-        MakeProperty<C>("Top", &C::Top, &C::SetTop, IntegerCodec<int32_t>()),
-        MakeProperty<C>("Width", &C::Width, &C::SetWidth, IntegerCodec<int32_t>()),
-        MakeProperty<C>("Height", &C::Height, &C::SetHeight, IntegerCodec<int32_t>()),
+        MakeProperty<C>("Left", &C::Left, &C::SetLeft, PixelCodec()),
+        MakeProperty<C>("Top", &C::Top, &C::SetTop, PixelCodec()),
+        MakeProperty<C>("Width", &C::Width, &C::SetWidth, PixelCodec()),
+        MakeProperty<C>("Height", &C::Height, &C::SetHeight, PixelCodec()),
         MakeProperty<C>("Caption", &C::Caption, &C::SetCaption, StringCodec(), ""),
         MakeProperty<C>("Color", &C::Color, &C::SetColor, ColorCodec(), clBtnFace),
         MakeProperty<C>("Cursor", &C::Cursor, &C::SetCursor, CursorCodec(), crDefault),

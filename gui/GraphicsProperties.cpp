@@ -1,5 +1,6 @@
 #include "gui/GraphicsProperties.h"
 
+#include <string>
 #include <utility>
 
 using component::Value;
@@ -50,6 +51,18 @@ T Named(const Names<T>& names, const Value& v, const char* what) {
 }
 
 }  // namespace
+
+component::Codec<int32_t> PixelCodec() {
+  constexpr int64_t kLimit = 16777215;  // QWIDGETSIZE_MAX
+  const auto integer = component::IntegerCodec<int32_t>();
+  return {integer.store, [integer](const Value& v) {
+            const int32_t pixels = integer.load(v);
+            if (pixels < -kLimit || pixels > kLimit)
+              throw PropertyValueError("out of range: " + std::to_string(pixels) + " is not within -" +
+                                       std::to_string(kLimit) + ".." + std::to_string(kLimit));
+            return pixels;
+          }};
+}
 
 component::Codec<TColor> ColorCodec() {
   return {[](const TColor& color) {

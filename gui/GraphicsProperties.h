@@ -2,6 +2,7 @@
 // Colours, cursors, font styles and fonts in stored descriptions: the codecs
 // of the class tables (component/Properties.h) and the font's sub-table.
 //
+//   Left = 375                   pixels, -16777215..16777215
 //   Color = clBtnFace            a named colour, or 0..$FFFFFF (0x00BBGGRR)
 //   Cursor = crHandPoint         a named cursor
 //   Font.Style = [fsBold]        a set of font styles
@@ -15,6 +16,9 @@
 #include "component/Properties.h"
 #include "gui/Graphics.h"
 
+// A position or size in pixels: within the largest widget size Qt takes,
+// either way, so that no sum of them overflows.
+component::Codec<int32_t> PixelCodec();
 component::Codec<TColor> ColorCodec();
 component::Codec<TCursor> CursorCodec();
 component::Codec<TFontStyles> FontStyleCodec();

@@ -1,5 +1,5 @@
-// The colour, cursor and font-style codecs of stored descriptions: what each
-// stores, that it reads back the same, and what it refuses.
+// The pixel, colour, cursor and font-style codecs of stored descriptions:
+// what each stores, that it reads back the same, and what it refuses.
 #include "gui/GraphicsProperties.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +39,8 @@ TEST(GraphicsPropertiesTest, RefusesUnknownNamesOutOfRangeColoursAndOtherKinds) 
     const char* reason;
   };
   const Row rows[] = {
+      {"pixels beyond a widget", [] { PixelCodec().load(int64_t{16777216}); },
+       "out of range: 16777216 is not within -16777215..16777215"},
       {"colour name", [] { ColorCodec().load(Identifier{"clPurple"}); }, "unknown colour clPurple"},
       {"negative colour", [] { ColorCodec().load(int64_t{-1}); }, "colour out of range"},
       {"colour beyond 24 bits", [] { ColorCodec().load(int64_t{0x1000000}); }, "colour out of range"},
