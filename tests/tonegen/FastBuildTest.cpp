@@ -17,6 +17,7 @@
 #include "tests/tonegen/ImageSamples.h"
 #include "tests/tonegen/ReferenceImage.h"
 #include "tonegen/ToneGen.h"
+#include "tonegen/ToneSettings.h"
 #include "tonegen/engine/CycleBounds.h"
 #include "tonegen/engine/EnvelopeFixedGain.h"
 #include "tonegen/engine/EnvelopeGain.h"
@@ -312,58 +313,31 @@ INSTANTIATE_TEST_SUITE_P(Isas, FixedGainTest, ::testing::Values(Isa::Avx2, Isa::
 
 // ---- Images ------------------------------------------------------------------------
 
+// A named case: the generator's settings, and whether the enveloped build
+// makes the image.
 struct Settings {
   std::string name;
-  int16_t frequency = 440;
-  int16_t duration = 100;
-  uint8_t waveform = tgSine;
-  TTGResolution resolution = tg16Bit;
-  TTGQuality quality = tgHiQ;
-  bool stereo = false;
-  bool useMultiplier = true;
-  struct Row {
-    int16_t amplitude;
-    float frequency;
-    uint8_t waveform;
-  };
-  std::vector<Row> rows;
+  ToneSettings tone;
   bool envelope = false;
-  int16_t attack = 10, hold = 5, decay = 20, sustain = 50, release = 30;
 };
 
 std::string Describe(const Settings& s) {
+  const ToneSettings& t = s.tone;
   std::ostringstream out;
-  out << s.name << ": " << s.frequency << " Hz, " << s.duration << " ms, wave " << int{s.waveform}
-      << (s.resolution == tg16Bit ? ", 16-bit" : ", 8-bit") << (s.quality == tgHiQ ? ", 96000" : ", 44100")
-      << (s.stereo ? ", stereo" : ", mono") << (s.useMultiplier ? ", multipliers" : ", Hz");
-  for (const Settings::Row& r : s.rows) out << " [" << r.amplitude << " " << r.frequency << " " << int{r.waveform} << "]";
+  out << s.name << ": " << t.frequency << " Hz, " << t.duration << " ms, wave " << int{t.waveform}
+      << (t.resolution == tg16Bit ? ", 16-bit" : ", 8-bit") << (t.quality == tgHiQ ? ", 96000" : ", 44100")
+      << (t.stereo ? ", stereo" : ", mono") << (t.useMultiplier ? ", multipliers" : ", Hz");
+  for (const ToneSettings::Partial& p : t.partials)
+    if (p.amplitude != 0) out << " [" << p.amplitude << " " << p.frequency << " " << int{p.waveform} << "]";
   if (s.envelope)
-    out << ", envelope " << s.attack << "/" << s.hold << "/" << s.decay << "/" << s.sustain << "/" << s.release;
+    out << ", envelope " << t.attack << "/" << t.hold << "/" << t.decay << "/" << t.sustain << "/" << t.release;
   return out.str();
-}
-
-void Configure(TToneGen& g, const Settings& s) {
-  g.SetFrequency(s.frequency);
-  g.SetDuration(s.duration);
-  g.SetWaveform(static_cast<TTGWave>(s.waveform));
-  g.SetResolution(s.resolution);
-  g.SetQuality(s.quality);
-  g.SetStereo(s.stereo);
-  g.SetAMUseMultiplier(s.useMultiplier);
-  for (size_t k = 0; k < s.rows.size(); ++k)
-    g.SetAMParameter(static_cast<TTGAMLevel>(k), s.rows[k].amplitude, s.rows[k].frequency,
-                     static_cast<TTGWave>(s.rows[k].waveform));
-  g.SetAttack(s.attack);
-  g.SetHold(s.hold);
-  g.SetDecay(s.decay);
-  g.SetSustain(s.sustain);
-  g.SetRelease(s.release);
 }
 
 // Builds the image both ways; an empty text means they are equal.
 std::string Compare(const Settings& s) {
   TToneGen g(nullptr);
-  Configure(g, s);
+  Apply(s.tone, g);
   if (!(s.envelope ? g.PrepareADSR() : g.Prepare())) return "the build failed";
   const std::vector<uint8_t> fast = Image(g);
   const std::vector<uint8_t> reference = ReferenceImage(g, s.envelope);
@@ -377,22 +351,28 @@ std::string Compare(const Settings& s) {
 }
 
 // A tone's settings with no partials and no envelope.
-Settings Tone(std::string name, int16_t frequency, int16_t duration, uint8_t waveform, TTGResolution resolution,
+Settings Tone(std::string name, int16_t frequency, int16_t duration, TTGWave waveform, TTGResolution resolution,
               TTGQuality quality, bool stereo) {
   Settings s;
   s.name = std::move(name);
-  s.frequency = frequency;
-  s.duration = duration;
-  s.waveform = waveform;
-  s.resolution = resolution;
-  s.quality = quality;
-  s.stereo = stereo;
+  s.tone.frequency = frequency;
+  s.tone.duration = duration;
+  s.tone.waveform = waveform;
+  s.tone.resolution = resolution;
+  s.tone.quality = quality;
+  s.tone.stereo = stereo;
   return s;
+}
+
+// Sets the first partial rows, in order.
+void SetRows(Settings& s, std::initializer_list<ToneSettings::Partial> rows) {
+  size_t k = 0;
+  for (const ToneSettings::Partial& row : rows) s.tone.partials.at(k++) = row;
 }
 
 std::vector<Settings> NamedSettings() {
   std::vector<Settings> cases;
-  for (const uint8_t wave : {tgSquare, tgSine})
+  for (const TTGWave wave : {tgSquare, tgSine})
     for (const int16_t hz : {9918, 152})
       for (const bool envelope : {false, true}) {
         Settings s = Tone("programme", hz, 3000, wave, tg16Bit, tgHiQ, false);
@@ -400,19 +380,19 @@ std::vector<Settings> NamedSettings() {
         cases.push_back(s);
       }
   Settings nine = Tone("nine passes", 440, 1000, tgSine, tg16Bit, tgHiQ, true);
-  for (int k = 0; k < kPartialRows; ++k) nine.rows.push_back({10, static_cast<float>(k + 1) / 2.0f, tgSine});
+  for (size_t k = 0; k < nine.tone.partials.size(); ++k) nine.tone.partials[k] = {10, static_cast<float>(k + 1) / 2.0f, tgSine};
   nine.envelope = true;
   cases.push_back(nine);
   Settings extremes = Tone("1 Hz and 32767 Hz partials", 20000, 50, tgTriangle, tg16Bit, tgLoQ, true);
-  extremes.useMultiplier = false;
-  extremes.rows = {{30, 1.0f, tgSine}, {30, 32767.0f, tgTriangle}, {20, 29999.0f, tgSawtooth}, {10, 2.5f, tgSquare}};
+  extremes.tone.useMultiplier = false;
+  SetRows(extremes, {{30, 1.0f, tgSine}, {30, 32767.0f, tgTriangle}, {20, 29999.0f, tgSawtooth}, {10, 2.5f, tgSquare}});
   cases.push_back(extremes);
   Settings noise = Tone("three noise passes", 440, 37, tgNoise, tg8Bit, tgHiQ, false);
-  noise.rows = {{20, 0.5f, tgNoise}, {20, 2.0f, tgSine}, {20, 1.5f, 7}};
+  SetRows(noise, {{20, 0.5f, tgNoise}, {20, 2.0f, tgSine}, {20, 1.5f, static_cast<TTGWave>(7)}});
   noise.envelope = true;
   cases.push_back(noise);
   Settings wrapping = Tone("unchecked amplitudes", 1234, 15, tgSquare, tg16Bit, tgLoQ, true);
-  wrapping.rows = {{200, 1.0f, tgSawtooth}, {-100, 3.0f, tgSine}, {150, 0.25f, tgTriangle}};
+  SetRows(wrapping, {{200, 1.0f, tgSawtooth}, {-100, 3.0f, tgSine}, {150, 0.25f, tgTriangle}});
   cases.push_back(wrapping);
   return cases;
 }
@@ -427,28 +407,29 @@ std::vector<Settings> RandomSettings(int count) {
   for (int i = 0; i < count; ++i) {
     Settings s;
     s.name = "random " + std::to_string(i);
-    s.frequency = static_cast<int16_t>(chance(20) ? pick(20, 200) : pick(20, 20000));
-    s.duration = static_cast<int16_t>(chance(5) ? pick(300, 1500) : pick(10, 120));
-    s.waveform = static_cast<uint8_t>(chance(3) ? pick(5, 255) : pick(0, 4));
-    s.resolution = chance(50) ? tg16Bit : tg8Bit;
-    s.quality = chance(50) ? tgHiQ : tgLoQ;
-    s.stereo = chance(40);
-    s.useMultiplier = chance(60);
+    ToneSettings& t = s.tone;
+    t.frequency = static_cast<int16_t>(chance(20) ? pick(20, 200) : pick(20, 20000));
+    t.duration = static_cast<int16_t>(chance(5) ? pick(300, 1500) : pick(10, 120));
+    t.waveform = static_cast<TTGWave>(chance(3) ? pick(5, 255) : pick(0, 4));
+    t.resolution = chance(50) ? tg16Bit : tg8Bit;
+    t.quality = chance(50) ? tgHiQ : tgLoQ;
+    t.stereo = chance(40);
+    t.useMultiplier = chance(60);
     if (chance(60)) {
-      for (int k = 0; k < kPartialRows; ++k) {
+      for (size_t k = 0; k < t.partials.size(); ++k) {
         const bool audible = chance(50);
         const int16_t amplitude = static_cast<int16_t>(!audible ? 0 : chance(5) ? pick(-150, 250) : pick(1, 45));
-        const float frequency = s.useMultiplier ? static_cast<float>(pick(1, 800)) / 100.0f
+        const float frequency = t.useMultiplier ? static_cast<float>(pick(1, 800)) / 100.0f
                                                 : static_cast<float>(pick(1, 327670)) / 10.0f;
-        s.rows.push_back({amplitude, frequency, static_cast<uint8_t>(chance(3) ? 9 : pick(0, 4))});
+        t.partials[k] = {amplitude, frequency, static_cast<TTGWave>(chance(3) ? 9 : pick(0, 4))};
       }
     }
     s.envelope = chance(50);
-    s.attack = static_cast<int16_t>(pick(0, 60));
-    s.hold = static_cast<int16_t>(pick(0, 40));
-    s.decay = static_cast<int16_t>(pick(0, 60));
-    s.sustain = static_cast<int16_t>(pick(0, 100));
-    s.release = static_cast<int16_t>(chance(20) ? 0 : pick(0, 60));
+    t.attack = static_cast<int16_t>(pick(0, 60));
+    t.hold = static_cast<int16_t>(pick(0, 40));
+    t.decay = static_cast<int16_t>(pick(0, 60));
+    t.sustain = static_cast<int16_t>(pick(0, 100));
+    t.release = static_cast<int16_t>(chance(20) ? 0 : pick(0, 60));
     cases.push_back(s);
   }
   return cases;
