@@ -55,6 +55,20 @@ class PcmStream {
   // The server's own latency in frames: how long a frame it has taken is
   // still to be heard (0 when it does not say).
   virtual long ServerLatency() = 0;
+  // Whether the stream can take back frames written and not yet played
+  // (Rewind); one that cannot only drops everything queued (Drop).
+  virtual bool CanRewind() const = 0;
+  // Frames written last that the stream can still take back (not yet on
+  // their way to being heard), or an error.
+  virtual long Rewindable() = 0;
+  // Takes back the last `frames` frames written (no more than Rewindable()
+  // said), so that the next frames written follow the ones before them:
+  // the frames taken back, or an error.
+  virtual long Rewind(size_t frames) = 0;
+  // Drops everything queued at once, and makes the stream ready for new
+  // frames (it starts again as a new stream does): the frames dropped that
+  // had not been heard yet, or an error.
+  virtual long Drop() = 0;
 
   // Makes the stream ready for the next sound of its format, which follows
   // whatever is still queued. A stream that has played everything

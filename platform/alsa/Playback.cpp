@@ -26,9 +26,22 @@ constexpr milliseconds kPatience{300};
 // The most of the server's own latency waited for once it has taken the
 // last frame (a server that states more is not believed).
 constexpr milliseconds kLatencyLimit{200};
-// A queue that has moved and then stays as it is this long has played out
-// (the server plays a period every 7.5 ms or so while it has any).
+// A short queue that has moved and then stays as it is this long has played
+// out (the server plays a period every 7.5 ms or so while it has any): some
+// servers keep a few frames on their books for good. A longer one is a
+// stalled server's.
 constexpr milliseconds kSettled{60};
+constexpr milliseconds kSettledQueue{50};
+// The queue is refilled in steps of this much (the thread looks at it every
+// kWriteWait): few, large writes, and a queue that stays this close to full.
+constexpr milliseconds kRefillStep{50};
+// What a stop leaves queued before the fade: the stream takes back the rest,
+// so that the fade is heard this long after the position being heard then,
+// not after the whole queue. It covers the time the fade takes to follow.
+constexpr milliseconds kRewindMargin{10};
+// The silence that closes every sound's tail: short, because a next sound
+// of the same format follows it.
+constexpr milliseconds kTailSilence{5};
 // A next sound takes over a playing stream only while this much is still
 // queued, so that its first frames arrive before the queue runs dry (a
 // sound server that reports running dry loses what arrives just then).
@@ -62,7 +75,7 @@ Playback::~Playback() {
 void Playback::Stop() {
   RequestStop();
   std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [this] { return state_ != State::kFeeding; });
+  changed_.wait(lock, [this] { return stopAnswered_ || state_ >= State::kLingering; });
 }
 
 void Playback::WaitUntilPlayedOut() {
@@ -167,8 +180,9 @@ Playback::State Playback::Feed() {
     size_t frames = inLead ? leadFrames - leadWritten_ : wave_.frames - position_;
     const long room = stream_->Room();
     if (room < 0) return State::kFailed;
-    if (static_cast<size_t>(room) < std::min(frames, stream_->Layout().periodFrames)) {
-      // Wait for a whole period of room unless the rest fits already.
+    const size_t step = std::min<size_t>(stream_->Layout().periodFrames, Frames(kRefillStep, wave_.rate));
+    if (static_cast<size_t>(room) < std::min(frames, step)) {
+      // Wait for a whole step of room unless the rest fits already.
       if (stream_->WaitForRoom(kWriteWait) < 0) return State::kFailed;
       continue;
     }
@@ -179,12 +193,60 @@ Playback::State Playback::Feed() {
     (inLead ? leadWritten_ : position_) += static_cast<size_t>(written);
     if (!inLead) imageWritten_ += static_cast<size_t>(written);
   }
+  if (stopRequested_.load()) return AnswerStop() ? State::kEnding : State::kFailed;
   tail_ = MakeTail();
   return State::kEnding;
 }
 
+// A stop: takes back what the stream lets go of beyond the position being
+// heard and a margin, so that the fade follows about the position heard
+// instead of the whole queue; a stream that cannot take frames back drops
+// them all at once, and the fade starts where the sound was cut off. Once
+// answered, the image is no longer read.
+bool Playback::AnswerStop() {
+  long back = 0;
+  if (stream_->CanRewind()) {
+    const long rewindable = stream_->Rewindable();
+    if (rewindable < 0) return false;
+    const long wanted = std::min(rewindable - Frames(kRewindMargin, stream_->Layout().rate),
+                                 static_cast<long>(imageWritten_ + tailWritten_));
+    back = wanted > 0 ? stream_->Rewind(static_cast<size_t>(wanted)) : 0;
+  } else if (stream_->Queued() > Frames(kRewindMargin, stream_->Layout().rate)) {
+    back = stream_->Drop();
+  }
+  if (back < 0) return false;
+  TakeBack(static_cast<size_t>(back));
+  std::lock_guard<std::mutex> lock(mutex_);
+  stopAnswered_ = true;
+  changed_.notify_all();
+  return true;
+}
+
+// Goes back `frames` frames in what was written: the tail first, then the
+// image, then the lead. When any of the image or the lead went, the tail is
+// made anew: the rest of the lead, and the fade from the new position.
+void Playback::TakeBack(size_t frames) {
+  const size_t fromTail = std::min(frames, tailWritten_);
+  tailWritten_ -= fromTail;
+  const size_t fromImage = std::min(frames - fromTail, imageWritten_);
+  const size_t fromLead = std::min(frames - fromTail - fromImage, leadWritten_);
+  if (fromImage == 0 && fromLead == 0 && !tail_.empty()) return;
+  imageWritten_ -= fromImage;
+  leadWritten_ -= fromLead;
+  if (loop_ && wave_.frames > 0) {
+    position_ = (position_ + wave_.frames - fromImage % wave_.frames) % wave_.frames;
+  } else {
+    position_ -= fromImage;
+  }
+  tail_ = MakeTail();
+  tailWritten_ = 0;
+}
+
+// A stop that came after the image was written, and is not answered yet.
+bool Playback::StopUnanswered() const { return stopRequested_.load() && !stopAnswered_; }
+
 // What follows the sound: the rest of the lead, the fade when stopped in
-// the middle of the image, then a period of silence so that a device that
+// the middle of the image, then a little silence so that a device that
 // runs on past the end repeats nothing.
 std::vector<uint8_t> Playback::MakeTail() const {
   std::vector<uint8_t> tail(lead_.begin() + static_cast<long>(leadWritten_ * wave_.frameBytes), lead_.end());
@@ -193,17 +255,19 @@ std::vector<uint8_t> Playback::MakeTail() const {
     ApplyVolume(fade.data(), fade.size() / wave_.frameBytes, wave_, volume_.load());
     tail.insert(tail.end(), fade.begin(), fade.end());
   }
-  const std::vector<uint8_t> silence = MakeSilence(wave_, stream_->Layout().periodFrames);
+  const std::vector<uint8_t> silence =
+      MakeSilence(wave_, static_cast<size_t>(std::max(Frames(kTailSilence, wave_.rate), 1L)));
   tail.insert(tail.end(), silence.begin(), silence.end());
   return tail;
 }
 
 // Writes the tail unless the next sound takes the stream first.
 Playback::State Playback::WriteTail() {
-  const size_t frames = tail_.size() / wave_.frameBytes;
   auto lastProgress = stream_->Now();
-  while (tailWritten_ < frames) {
+  while (tailWritten_ < tail_.size() / wave_.frameBytes) {
+    if (StopUnanswered() && !AnswerStop()) return State::kFailed;
     if (CurrentRequest() == Request::kHandOver) return State::kHandingOver;
+    const size_t frames = tail_.size() / wave_.frameBytes;
     const long room = stream_->Room();
     if (room < 0) return State::kFailed;
     if (room == 0) {
@@ -229,12 +293,13 @@ Playback::State Playback::WriteTail() {
 Playback::State Playback::PlayOut() {
   if (stream_->Start() < 0) return State::kFailed;
   const uint32_t rate = stream_->Layout().rate;
-  const long silence = static_cast<long>(stream_->Layout().periodFrames);
+  const long silence = Frames(kTailSilence, rate);
   long lastQueued = -1;
   bool moved = false;
   auto lastProgress = stream_->Now();
   std::optional<Clock::time_point> heardAt;
   for (;;) {
+    if (StopUnanswered()) return AnswerStop() ? State::kEnding : State::kFailed;
     const long queued = stream_->Queued();
     if (queued < 0) return State::kFailed;
     if (CurrentRequest() == Request::kHandOver && queued > silence + Frames(kHandOverMargin, rate)) {
@@ -250,7 +315,8 @@ Playback::State Playback::PlayOut() {
       const long latency = std::min(stream_->ServerLatency(), Frames(kLatencyLimit, rate));
       heardAt = now + std::chrono::microseconds(latency * 1000000LL / rate);
     }
-    if ((heardAt && now >= *heardAt) || (moved && now - lastProgress >= kSettled)) {
+    const bool settled = moved && now - lastProgress >= kSettled && queued <= silence + Frames(kSettledQueue, rate);
+    if ((heardAt && now >= *heardAt) || settled) {
       heard_ = true;
       return State::kLingering;
     }

@@ -30,6 +30,8 @@ using Samples = std::vector<int16_t>;
 
 constexpr uint32_t kRate = 48000;
 constexpr Ms kLinger{500};
+// What a stop leaves queued before its fade.
+constexpr int kMarginMs = 10;
 
 // The player under test. When it goes, the clock is let run first, so
 // that it can end its sound.
@@ -79,31 +81,64 @@ bool SilentFrom(const Samples& heard, size_t at) {
   return std::all_of(heard.begin() + long(std::min(at, heard.size())), heard.end(), [](int16_t s) { return s == 0; });
 }
 
-// A looping sound, stopped: heard from its first frame round and round
-// without a gap, then its fade from exactly where it stopped, then silence,
-// all within the queue's 30 ms and the fade's 5 ms of the stop.
-TEST(PlayerLogicTest, ALoopPlaysWithoutAGapUntilStoppedThenFadesOut) {
+// A stop with the queue full (a loop, or a single sound written whole and
+// still playing): the stream takes back what it has not played, so the
+// fade starts right after the position heard at the stop (plus a margin),
+// not after the queue; a stream that cannot take frames back drops them
+// all, and the fade starts where the sound was cut off. Before it, the sound is heard
+// from its first frame, round and round without a gap; after it, silence.
+TEST(PlayerLogicTest, AStopWithAFullQueueFadesFromThePositionHeard) {
+  struct Case {
+    const char* name;
+    int soundMs;
+    bool loop;
+    bool rewinds;
+  };
+  for (const Case c : {Case{"loop", 100, true, true}, Case{"single sound queued whole", 300, false, true},
+                       Case{"loop, a stream that can only drop", 100, true, false},
+                       Case{"single sound, a stream that can only drop", 300, false, false}}) {
+    SCOPED_TRACE(c.name);
+    FakeServer server({.rewinds = c.rewinds});
+    TestPlayer player(server, kLinger);
+    const TestSound sound = Noise(c.soundMs);
+    ASSERT_TRUE(player.Play(sound.Address(), true, c.loop));
+    const Ms stop = c.loop ? Ms(250) : Ms(150);
+    server.RunUntil(stop);
+    player.Stop();
+    server.RunUntil(Ms(800));
+    const Samples heard = server.Heard();
+    ASSERT_EQ(FirstSound(heard), 0u);
+    const size_t run = MatchingRun(heard, 0, sound, c.loop);
+    EXPECT_GE(run, size_t(2 * kRate * stop.count() / 1000)) << "the sound before the stop";
+    EXPECT_LE(run, size_t(2 * kRate * (stop.count() + kMarginMs + 1) / 1000)) << "the fade came late";
+    const Samples fade = Fade(sound, run / 2 % sound.frames, c.loop);
+    EXPECT_TRUE(HeardAt(heard, run, fade, "the fade"));
+    EXPECT_TRUE(SilentFrom(heard, run + fade.size()));
+    EXPECT_LE(server.LastSoundHeardAt(), stop + Ms(kMarginMs + 5 + 1));
+    EXPECT_EQ(player.LastError(), "");
+  }
+}
+
+// The feeding thread held up again and again, for up to 300 ms at a time
+// (a busy machine): the queue rides it out and the loop is heard without
+// a gap until it is stopped.
+TEST(PlayerLogicTest, AFeederHeldUpFor300MillisecondsNeverLetsTheLoopRunDry) {
   FakeServer server;
+  for (const int at : {50, 400, 720, 1100}) server.HoldUpFeederAt(Ms(at), Ms(300));
   TestPlayer player(server, kLinger);
   const TestSound sound = Noise(100);
   ASSERT_TRUE(player.Play(sound.Address(), true, true));
-  server.RunUntil(Ms(250));
+  server.RunUntil(Ms(1600));
   player.Stop();
-  server.RunUntil(Ms(400));
+  server.RunUntil(Ms(2000));
   const Samples heard = server.Heard();
   ASSERT_EQ(FirstSound(heard), 0u);
-  const size_t run = MatchingRun(heard, 0, sound, true);
-  EXPECT_GE(run, 2 * sound.recorded.size());
-  const Samples fade = Fade(sound, run / 2 % sound.frames, true);
-  EXPECT_TRUE(HeardAt(heard, run, fade, "the fade"));
-  EXPECT_TRUE(SilentFrom(heard, run + fade.size()));
-  EXPECT_LE(server.LastSoundHeardAt(), Ms(250 + 35 + 1));
-  EXPECT_EQ(player.LastError(), "");
+  EXPECT_GE(MatchingRun(heard, 0, sound, true), size_t(2 * kRate * 1600 / 1000)) << "a gap in the loop";
 }
 
 // The programme's step: a loop stopped and the next sound started at once.
 // In the same format the next one takes the stream over and follows the
-// fade (after at most a period of silence); in another it opens a stream
+// fade (after at most 10 ms of silence); in another it opens a stream
 // of its own once the fade has been heard. Whole, once, nothing overlaps.
 TEST(PlayerLogicTest, AfterAStopTheFadeIsHeardThenTheNextSoundWhole) {
   for (const int nextBits : {16, 8}) {
@@ -126,7 +161,7 @@ TEST(PlayerLogicTest, AfterAStopTheFadeIsHeardThenTheNextSoundWhole) {
     const size_t afterFade = run + fade.size();
     const size_t start = afterFade + FirstSound(Samples(heard.begin() + long(afterFade), heard.end()));
     if (nextBits == 16) {
-      EXPECT_LE(start - afterFade, size_t(2 * kRate * 30 / 4 / 1000)) << "a gap before the next sound";
+      EXPECT_LE(start - afterFade, size_t(2 * kRate * 10 / 1000)) << "a gap before the next sound";
     }
     EXPECT_TRUE(HeardAt(heard, start, next.recorded, "the next sound"));
     EXPECT_TRUE(SilentFrom(heard, start + next.recorded.size()));
@@ -191,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
     Servers, SyncPlayTest,
     testing::Values(ServerCase{"Plain", {}, Us(0)},
                     ServerCase{"LatencyOf20Ms", {.latencyFrames = kRate / 50}, Us(0)},
-                    ServerCase{"QueueNeverReportedEmpty", {.stuckQueueFrames = 30 * kRate / 4000 + 48}, Us(0)},
+                    ServerCase{"QueueNeverReportedEmpty", {.stuckQueueFrames = kRate / 100 + 48}, Us(0)},
                     ServerCase{"StartsTwoSecondsLate", {}, Us(Ms(2000))},
                     ServerCase{"StallsThreeSeconds", {}, Us(Ms(3100))}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -223,9 +258,9 @@ TEST(PlayerLogicTest, AfterAnUnderrunTheSoundGoesOnInOrder) {
   FakeServer server;
   server.UnderrunAt(Us(Ms(150)));
   TestPlayer player(server, kLinger);
-  const TestSound sound = Noise(400);
+  const TestSound sound = Noise(1000);  // longer than the queue: still written at the underrun
   player.Play(sound.Address(), true, false);
-  server.RunUntil(Ms(800));
+  server.RunUntil(Ms(1800));
   EXPECT_EQ(server.Underruns(), 1);
   const Samples heard = server.Heard();
   const size_t before = MatchingRun(heard, 0, sound, false);
@@ -233,7 +268,8 @@ TEST(PlayerLogicTest, AfterAnUnderrunTheSoundGoesOnInOrder) {
   const alsa_test::Difference after = alsa_test::DifferenceAt(heard, before, sound, before);
   ASSERT_TRUE(after.resumesAt.has_value()) << after.Describe();
   EXPECT_GT(*after.resumesAt, before);
-  EXPECT_LE(*after.resumesAt - before, size_t(2 * kRate * 30 / 1000)) << "more than the queue was lost";
+  const size_t queue = size_t(2 * kRate * FakeServer::Options{}.bufferTime.count() / 1000000);
+  EXPECT_LE(*after.resumesAt - before, queue) << "more than the queue was lost";
   TestSound rest = sound;
   rest.recorded.erase(rest.recorded.begin(), rest.recorded.begin() + long(*after.resumesAt));
   EXPECT_EQ(MatchingRun(heard, before + after.silence, rest, false), rest.recorded.size());
