@@ -3,6 +3,7 @@
 #include <alsa/asoundlib.h>
 
 #include <algorithm>
+#include <climits>
 #include <thread>
 #include <vector>
 
@@ -164,6 +165,12 @@ long AlsaPcmStream::ServerLatency() {
   const snd_pcm_sframes_t avail = snd_pcm_avail_update(pcm_);
   const long queued = avail < 0 ? 0 : std::max<long>(static_cast<long>(Layout().bufferFrames) - avail, 0);
   return std::max<long>(delay - queued, 0);
+}
+
+long AlsaPcmStream::Delay() {
+  snd_pcm_sframes_t delay = 0;
+  if (snd_pcm_delay(pcm_, &delay) < 0) return LONG_MAX;
+  return std::max<long>(delay, 0);
 }
 
 long AlsaPcmStream::Rewindable() {

@@ -34,6 +34,7 @@ class AlsaPcmStream : public PcmStream {
   int Start() override;
   long Queued() override;
   long ServerLatency() override;
+  long Delay() override;
   bool CanRewind() const override { return rewinds_; }
   long Rewindable() override;
   long Rewind(size_t frames) override;

@@ -55,6 +55,11 @@ class PcmStream {
   // The server's own latency in frames: how long a frame it has taken is
   // still to be heard (0 when it does not say).
   virtual long ServerLatency() = 0;
+  // Frames written and not yet heard: the queued ones and the server's
+  // latency (some servers keep frames on their books as queued after they
+  // have played them; this is the truer figure). LONG_MAX when the stream
+  // cannot tell.
+  virtual long Delay() = 0;
   // Whether the stream can take back frames written and not yet played
   // (Rewind); one that cannot only drops everything queued (Drop).
   virtual bool CanRewind() const = 0;

@@ -200,22 +200,28 @@ Playback::State Playback::Feed() {
 
 // A stop: takes back what the stream lets go of beyond the position being
 // heard and a margin, so that the fade follows about the position heard
-// instead of the whole queue; a stream that cannot take frames back drops
-// them all at once, and the fade starts where the sound was cut off. Once
-// answered, the image is no longer read.
+// instead of the whole queue. A stream that cannot take frames back drops
+// them all at once, and the sound ends where it is cut off: the stream
+// starts again as a new one, a few to tens of milliseconds later, and a
+// fade then would only be a second click. Once answered, the image is no
+// longer read.
 bool Playback::AnswerStop() {
-  long back = 0;
+  const long margin = Frames(kRewindMargin, stream_->Layout().rate);
   if (stream_->CanRewind()) {
     const long rewindable = stream_->Rewindable();
     if (rewindable < 0) return false;
-    const long wanted = std::min(rewindable - Frames(kRewindMargin, stream_->Layout().rate),
-                                 static_cast<long>(imageWritten_ + tailWritten_));
-    back = wanted > 0 ? stream_->Rewind(static_cast<size_t>(wanted)) : 0;
-  } else if (stream_->Queued() > Frames(kRewindMargin, stream_->Layout().rate)) {
-    back = stream_->Drop();
+    const long wanted = std::min(rewindable - margin, static_cast<long>(imageWritten_ + tailWritten_));
+    const long rewound = wanted > 0 ? stream_->Rewind(static_cast<size_t>(wanted)) : 0;
+    if (rewound < 0) return false;
+    TakeBack(static_cast<size_t>(rewound));
+  } else if (stream_->Delay() > margin) {
+    if (stream_->Drop() < 0) return false;
+    cutOff_ = true;
+    tail_ = MakeTail();
+    tailWritten_ = 0;
+  } else {
+    TakeBack(0);
   }
-  if (back < 0) return false;
-  TakeBack(static_cast<size_t>(back));
   std::lock_guard<std::mutex> lock(mutex_);
   stopAnswered_ = true;
   changed_.notify_all();
@@ -223,16 +229,14 @@ bool Playback::AnswerStop() {
 }
 
 // Goes back `frames` frames in what was written: the tail first, then the
-// image, then the lead. When any of the image or the lead went, the tail is
-// made anew: the rest of the lead, and the fade from the new position.
+// image. When any of the image went, or there is no tail yet, the tail is
+// made anew, with the fade from the new position.
 void Playback::TakeBack(size_t frames) {
   const size_t fromTail = std::min(frames, tailWritten_);
   tailWritten_ -= fromTail;
-  const size_t fromImage = std::min(frames - fromTail, imageWritten_);
-  const size_t fromLead = std::min(frames - fromTail - fromImage, leadWritten_);
-  if (fromImage == 0 && fromLead == 0 && !tail_.empty()) return;
+  const size_t fromImage = frames - fromTail;
+  if (fromImage == 0 && !tail_.empty()) return;
   imageWritten_ -= fromImage;
-  leadWritten_ -= fromLead;
   if (loop_ && wave_.frames > 0) {
     position_ = (position_ + wave_.frames - fromImage % wave_.frames) % wave_.frames;
   } else {
@@ -247,10 +251,11 @@ bool Playback::StopUnanswered() const { return stopRequested_.load() && !stopAns
 
 // What follows the sound: the rest of the lead, the fade when stopped in
 // the middle of the image, then a little silence so that a device that
-// runs on past the end repeats nothing.
+// runs on past the end repeats nothing. After a cut only the silence.
 std::vector<uint8_t> Playback::MakeTail() const {
-  std::vector<uint8_t> tail(lead_.begin() + static_cast<long>(leadWritten_ * wave_.frameBytes), lead_.end());
-  if (stopRequested_.load() && imageWritten_ > 0) {
+  std::vector<uint8_t> tail;
+  if (!cutOff_) tail.assign(lead_.begin() + static_cast<long>(leadWritten_ * wave_.frameBytes), lead_.end());
+  if (stopRequested_.load() && imageWritten_ > 0 && !cutOff_) {
     std::vector<uint8_t> fade = MakeFadeOut(wave_, position_, loop_, FadeOutFrames(wave_));
     ApplyVolume(fade.data(), fade.size() / wave_.frameBytes, wave_, volume_.load());
     tail.insert(tail.end(), fade.begin(), fade.end());
@@ -284,10 +289,11 @@ Playback::State Playback::WriteTail() {
   return State::kPlayingOut;
 }
 
-// Waits until the sound has been heard: the server has taken every frame
-// before the tail's closing silence and its own latency has passed, or,
-// with a server that never reports its queue empty (some keep a few frames
-// on their books), the queue has stopped moving after it had moved. A
+// Waits until the sound has been heard: the stream's delay says that all but
+// the tail's closing silence has been heard, or the server has taken every
+// frame before that silence and its own latency has passed, or, with a
+// server that never reports its queue empty (some keep a few frames on
+// their books), a short queue has stopped moving after it had moved. A
 // server that has taken nothing yet is waited for. A next sound may take
 // the stream over meanwhile, while enough is still queued.
 Playback::State Playback::PlayOut() {
@@ -316,7 +322,7 @@ Playback::State Playback::PlayOut() {
       heardAt = now + std::chrono::microseconds(latency * 1000000LL / rate);
     }
     const bool settled = moved && now - lastProgress >= kSettled && queued <= silence + Frames(kSettledQueue, rate);
-    if ((heardAt && now >= *heardAt) || settled) {
+    if ((heardAt && now >= *heardAt) || settled || stream_->Delay() <= silence) {
       heard_ = true;
       return State::kLingering;
     }

@@ -5,7 +5,8 @@
 // machine must not make the sound drop out), so a stop first takes back
 // what the stream has not played yet, less a small margin, and answers with
 // a short fade (FadeOut.h) from there: the fade follows about the position
-// being heard. The fade is copied out of the image, so the caller may free
+// being heard. A stream that cannot take frames back (ALSA's PulseAudio
+// plugin) drops its queue instead, and the sound ends where it is cut off. The fade is copied out of the image, so the caller may free
 // or rewrite the image as soon as Stop returns; the thread then writes the
 // fade and a few milliseconds of silence (its tail) and waits for them to
 // be heard. A stop that comes after the image was written whole is
@@ -125,7 +126,7 @@ class Playback {
   const std::vector<uint8_t> lead_;
   // Thread only: frames of the lead, the image and the tail written, the
   // next frame of the image, the tail, a scratch buffer for scaled frames,
-  // and whether everything was heard.
+  // whether everything was heard, and whether a stop dropped the queue.
   size_t leadWritten_ = 0;
   size_t imageWritten_ = 0;
   size_t position_ = 0;
@@ -133,6 +134,7 @@ class Playback {
   size_t tailWritten_ = 0;
   std::vector<uint8_t> scaled_;
   bool heard_ = false;
+  bool cutOff_ = false;  // stopped by dropping the queue: no fade
 
   std::atomic<bool> stopRequested_{false};
   mutable std::mutex mutex_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <memory>
 #include <thread>
 
@@ -65,6 +66,11 @@ class FakeStream : public PcmStream {
     return state_.started ? std::max(queued, server_.options_.stuckQueueFrames) : queued;
   }
   long ServerLatency() override { return server_.options_.latencyFrames; }
+  long Delay() override {
+    std::lock_guard<std::mutex> lock(server_.mutex_);
+    if (server_.Dead()) return LONG_MAX;
+    return static_cast<long>(server_.QueuedFrames()) + server_.options_.latencyFrames;
+  }
   bool CanRewind() const override { return server_.options_.rewinds; }
   long Rewindable() override {
     std::lock_guard<std::mutex> lock(server_.mutex_);

@@ -34,7 +34,8 @@ class FakeServer {
  public:
   struct Options {
     long latencyFrames = 0;         // the server's own latency
-    long stuckQueueFrames = -1;     // the least queue it ever reports once started (-1: reports it as it is)
+    long stuckQueueFrames = -1;     // the least queue it ever reports once started (-1: reports it as it is);
+                                    // its delay is the true one
     Us bufferTime{400000};          // the stream's queue, in four periods
     bool rewinds = true;            // takes back frames it has not played yet (else only drops them all)
   };

@@ -84,10 +84,11 @@ bool SilentFrom(const Samples& heard, size_t at) {
 // A stop with the queue full (a loop, or a single sound written whole and
 // still playing): the stream takes back what it has not played, so the
 // fade starts right after the position heard at the stop (plus a margin),
-// not after the queue; a stream that cannot take frames back drops them
-// all, and the fade starts where the sound was cut off. Before it, the sound is heard
-// from its first frame, round and round without a gap; after it, silence.
-TEST(PlayerLogicTest, AStopWithAFullQueueFadesFromThePositionHeard) {
+// not after the queue. A stream that cannot take frames back drops them
+// all: the sound ends where it was heard at the stop, with no fade. Before
+// the stop, the sound is heard from its first frame without a gap; after
+// the fade, silence.
+TEST(PlayerLogicTest, AStopWithAFullQueueEndsTheSoundAtThePositionHeard) {
   struct Case {
     const char* name;
     int soundMs;
@@ -109,12 +110,13 @@ TEST(PlayerLogicTest, AStopWithAFullQueueFadesFromThePositionHeard) {
     const Samples heard = server.Heard();
     ASSERT_EQ(FirstSound(heard), 0u);
     const size_t run = MatchingRun(heard, 0, sound, c.loop);
+    const int margin = c.rewinds ? kMarginMs : 0;
     EXPECT_GE(run, size_t(2 * kRate * stop.count() / 1000)) << "the sound before the stop";
-    EXPECT_LE(run, size_t(2 * kRate * (stop.count() + kMarginMs + 1) / 1000)) << "the fade came late";
-    const Samples fade = Fade(sound, run / 2 % sound.frames, c.loop);
+    EXPECT_LE(run, size_t(2 * kRate * (stop.count() + margin + 1) / 1000)) << "the sound went on";
+    const Samples fade = c.rewinds ? Fade(sound, run / 2 % sound.frames, c.loop) : Samples{};
     EXPECT_TRUE(HeardAt(heard, run, fade, "the fade"));
     EXPECT_TRUE(SilentFrom(heard, run + fade.size()));
-    EXPECT_LE(server.LastSoundHeardAt(), stop + Ms(kMarginMs + 5 + 1));
+    EXPECT_LE(server.LastSoundHeardAt(), stop + Ms(margin + 5 + 1));
     EXPECT_EQ(player.LastError(), "");
   }
 }
