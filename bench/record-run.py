@@ -72,6 +72,7 @@ def arrival(pieces, byte):
 
 
 def silences(samples, first, last, min_frames):
+    """(length, start) of each silence of min_frames or more, in frames."""
     runs = []
     run = 0
     for i in range(first, last + 1):
@@ -79,7 +80,7 @@ def silences(samples, first, last, min_frames):
             run += 1
         else:
             if run >= min_frames:
-                runs.append(run)
+                runs.append((run, i - run - first))
             run = 0
     return runs
 
@@ -107,10 +108,11 @@ def main():
     out = [f"status={status}", f"heard_s={(last - first + 1) / args.rate:.2f}",
            f"wall_s={ended - started:.2f}", f"silences={len(runs)}"]
     if runs:
-        lengths = sorted(r * ms for r in runs)
+        lengths = sorted(r * ms for r, _ in runs)
         out += [f"silence_total_ms={sum(lengths):.1f}", f"longest_ms={lengths[-1]:.1f}",
                 f"median_ms={lengths[len(lengths) // 2]:.1f}",
-                "lengths_ms=" + ",".join(f"{r * ms:.1f}" for r in runs)]
+                "lengths_ms=" + ",".join(f"{r * ms:.1f}" for r, _ in runs),
+                "at_s=" + ",".join(f"{at / args.rate:.2f}" for _, at in runs)]
     if stopped is not None:
         out.append(f"stop_to_silence_ms={(arrival(pieces, 2 * last) - stopped) * 1000:.1f}")
     print(" ".join(out))
