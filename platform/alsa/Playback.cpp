@@ -39,14 +39,18 @@ constexpr milliseconds kRefillStep{50};
 // so that the fade is heard this long after the position being heard then,
 // not after the whole queue. It covers the time the fade takes to follow.
 constexpr milliseconds kRewindMargin{10};
-// The silence that closes every sound's tail: short, because a next sound
-// of the same format follows it.
+// The silence that closes every sound's tail: short where the stream cannot
+// take frames back, because a next sound of the same format follows it.
+// Where it can, long: a next sound that comes this late still takes the
+// stream over while it runs (taking the silence back), instead of starting
+// it afresh, which PipeWire takes up to 100 ms to do on a busy machine.
 constexpr milliseconds kTailSilence{5};
+constexpr milliseconds kHandOverWindow{150};
 // A next sound takes over a playing stream only while this much is still
 // queued, so that its first frames arrive before the queue runs dry (a
 // sound server that reports running dry loses what arrives just then).
 // Later, it waits for the queue to play out and starts the stream afresh.
-constexpr milliseconds kHandOverMargin{10};
+constexpr milliseconds kHandOverMargin{5};
 
 bool IsFinal(Playback::State state) {
   return state == Playback::State::kHandingOver || state == Playback::State::kClosing ||
@@ -58,13 +62,16 @@ long Frames(milliseconds time, uint32_t rate) { return static_cast<long>(time.co
 }  // namespace
 
 Playback::Playback(std::unique_ptr<PcmStream> stream, const WaveImage& wave, bool loop, milliseconds linger,
-                   const std::atomic<uint32_t>& volume, std::vector<uint8_t> lead)
+                   const std::atomic<uint32_t>& volume, std::vector<uint8_t> lead, size_t silenceQueued)
     : stream_(std::move(stream)),
       wave_(wave),
       loop_(loop),
       linger_(linger),
       volume_(volume),
       lead_(std::move(lead)),
+      silenceQueued_(silenceQueued),
+      closingSilence_(static_cast<size_t>(
+          std::max(Frames(stream_->CanRewind() ? kHandOverWindow : kTailSilence, wave.rate), 1L))),
       thread_([this] { Run(); }) {}
 
 Playback::~Playback() {
@@ -169,6 +176,7 @@ const uint8_t* Playback::ImageFrames(size_t& frames) {
 // Writes the lead, then the image until it ends (once) or a stop is asked
 // for; the stream's own ring buffer makes the loop point seamless.
 Playback::State Playback::Feed() {
+  if (!TakeBackSilence()) return State::kFailed;
   const size_t frameBytes = wave_.frameBytes;
   const size_t leadFrames = lead_.size() / frameBytes;
   while (!stopRequested_.load()) {
@@ -246,6 +254,17 @@ void Playback::TakeBack(size_t frames) {
   tailWritten_ = 0;
 }
 
+// The closing silence of the sound before, still queued: taken back but for
+// a margin, so that this sound follows the one before at once.
+bool Playback::TakeBackSilence() {
+  if (silenceQueued_ == 0 || !stream_->CanRewind()) return true;
+  const long rewindable = stream_->Rewindable();
+  if (rewindable < 0) return false;
+  const long wanted = std::min(rewindable - Frames(kHandOverMargin, wave_.rate), static_cast<long>(silenceQueued_));
+  silenceQueued_ = 0;
+  return wanted <= 0 || stream_->Rewind(static_cast<size_t>(wanted)) >= 0;
+}
+
 // A stop that came after the image was written, and is not answered yet.
 bool Playback::StopUnanswered() const { return stopRequested_.load() && !stopAnswered_; }
 
@@ -260,8 +279,7 @@ std::vector<uint8_t> Playback::MakeTail() const {
     ApplyVolume(fade.data(), fade.size() / wave_.frameBytes, wave_, volume_.load());
     tail.insert(tail.end(), fade.begin(), fade.end());
   }
-  const std::vector<uint8_t> silence =
-      MakeSilence(wave_, static_cast<size_t>(std::max(Frames(kTailSilence, wave_.rate), 1L)));
+  const std::vector<uint8_t> silence = MakeSilence(wave_, closingSilence_);
   tail.insert(tail.end(), silence.begin(), silence.end());
   return tail;
 }
@@ -299,7 +317,7 @@ Playback::State Playback::WriteTail() {
 Playback::State Playback::PlayOut() {
   if (stream_->Start() < 0) return State::kFailed;
   const uint32_t rate = stream_->Layout().rate;
-  const long silence = Frames(kTailSilence, rate);
+  const long silence = static_cast<long>(closingSilence_);
   long lastQueued = -1;
   bool moved = false;
   auto lastProgress = stream_->Now();
@@ -352,8 +370,16 @@ void Playback::Finish(State state) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (state == State::kFailed) error_ = stream_->Error();
     if (state == State::kHandingOver) {
-      tail_.erase(tail_.begin(), tail_.begin() + static_cast<long>(tailWritten_ * wave_.frameBytes));
-      leftover_ = Leftover{std::move(stream_), std::move(tail_), heard_};
+      // The next sound takes back the closing silence still queued, and
+      // does not write the rest of it: it follows at once.
+      const size_t tailFrames = tail_.size() / wave_.frameBytes;
+      const size_t silenceFrom = tailFrames - std::min(closingSilence_, tailFrames);
+      const size_t silenceWritten = tailWritten_ > silenceFrom ? tailWritten_ - silenceFrom : 0;
+      const bool rewinds = stream_->CanRewind();
+      tail_.resize((rewinds ? silenceFrom : tailFrames) * wave_.frameBytes);
+      tail_.erase(tail_.begin(), tail_.begin() + static_cast<long>(std::min(tailWritten_, tail_.size() / wave_.frameBytes) * wave_.frameBytes));
+      const bool playedOut = heard_ && stream_->Delay() <= Frames(kHandOverMargin, wave_.rate);
+      leftover_ = Leftover{std::move(stream_), std::move(tail_), playedOut, rewinds ? silenceWritten : 0};
     }
     closing = std::move(stream_);
     state_ = state;

@@ -63,14 +63,16 @@ class Playback {
     std::unique_ptr<PcmStream> stream;  // nothing when the stream failed or was closed
     std::vector<uint8_t> tail;          // the tail's frames not written yet
     bool playedOut = false;             // everything written has been heard
+    size_t silenceQueued = 0;           // frames of closing silence queued, which the next sound may take back
   };
 
   // Starts playing `wave` on `stream` (which it takes over) at once, after
-  // the frames in `lead` (in `wave`'s format, already at their volume);
+  // the frames in `lead` (in `wave`'s format, already at their volume) and
+  // in place of the last `silenceQueued` frames queued (silence);
   // keeps the stream open for `linger` once everything has been heard.
   // `volume` (a volume word) must outlive the playback.
   Playback(std::unique_ptr<PcmStream> stream, const WaveImage& wave, bool loop, std::chrono::milliseconds linger,
-           const std::atomic<uint32_t>& volume, std::vector<uint8_t> lead = {});
+           const std::atomic<uint32_t>& volume, std::vector<uint8_t> lead = {}, size_t silenceQueued = 0);
   ~Playback();  // Stop, then Release
   Playback(const Playback&) = delete;
   Playback& operator=(const Playback&) = delete;
@@ -108,6 +110,7 @@ class Playback {
   void Finish(State state);
   bool AnswerStop();
   void TakeBack(size_t frames);
+  bool TakeBackSilence();
   bool StopUnanswered() const;
 
   const uint8_t* ImageFrames(size_t& frames);
@@ -124,6 +127,8 @@ class Playback {
   const std::chrono::milliseconds linger_;
   const std::atomic<uint32_t>& volume_;
   const std::vector<uint8_t> lead_;
+  size_t silenceQueued_;          // thread only
+  const size_t closingSilence_;   // frames of silence that end the tail
   // Thread only: frames of the lead, the image and the tail written, the
   // next frame of the image, the tail, a scratch buffer for scaled frames,
   // whether everything was heard, and whether a stop dropped the queue.

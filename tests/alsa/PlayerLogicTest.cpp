@@ -171,6 +171,30 @@ TEST(PlayerLogicTest, AfterAStopTheFadeIsHeardThenTheNextSoundWhole) {
   }
 }
 
+// A next sound that comes a while after the stop (a busy machine builds
+// the next step late) still takes the running stream over: it takes back
+// the closing silence queued and is heard right after it comes, not after
+// the silence, nor after the stream has started afresh.
+TEST(PlayerLogicTest, ANextSoundThatComesLateFollowsAsSoonAsItComes) {
+  FakeServer server;
+  TestPlayer player(server, kLinger);
+  const TestSound first = Noise(100, 1);
+  const TestSound next = Noise(60, 2);
+  player.Play(first.Address(), true, true);
+  server.RunUntil(Ms(250));
+  player.Stop();
+  server.RunUntil(Ms(320));
+  ASSERT_TRUE(player.Play(next.Address(), true, false));
+  server.RunUntil(Ms(700));
+  const Samples heard = server.Heard();
+  const size_t run = MatchingRun(heard, 0, first, true);
+  const size_t afterFade = run + Fade(first, run / 2 % first.frames, true).size();
+  const size_t start = afterFade + FirstSound(Samples(heard.begin() + long(afterFade), heard.end()));
+  EXPECT_LE(start, size_t(2 * kRate * (320 + 5 + 1) / 1000)) << "the next sound came late";
+  EXPECT_TRUE(HeardAt(heard, start, next.recorded, "the next sound"));
+  EXPECT_EQ(server.Opens(), 1);
+}
+
 // The stream stays open a while after a sound, for the next one, then
 // closes.
 TEST(PlayerLogicTest, TheStreamLingersForTheNextSoundThenCloses) {
