@@ -44,14 +44,15 @@ int KeepRunningWhenDry(snd_pcm_t* pcm) {
 }
 
 // Whether a rewind really takes frames back: a frame of silence written to
-// the new stream and taken back again must leave nothing queued. Where it
-// does not (the frame went to the server already, or the stream cannot say
-// before it starts), the stream is made ready afresh and never rewound.
+// the new stream and taken back again must take the stream's delay back by
+// that frame. Where it does not (the frame went to the server already, or
+// the stream cannot say before it starts), the stream is made ready afresh
+// and never rewound.
 bool RewindsHonestly(snd_pcm_t* pcm, size_t frameBytes) {
   const std::vector<uint8_t> silence(frameBytes, 0);
-  snd_pcm_sframes_t delay = -1;
-  const bool honest = snd_pcm_writei(pcm, silence.data(), 1) == 1 && snd_pcm_rewind(pcm, 1) == 1 &&
-                      snd_pcm_delay(pcm, &delay) == 0 && delay == 0;
+  snd_pcm_sframes_t written = -1, rewound = -1;
+  const bool honest = snd_pcm_writei(pcm, silence.data(), 1) == 1 && snd_pcm_delay(pcm, &written) == 0 &&
+                      snd_pcm_rewind(pcm, 1) == 1 && snd_pcm_delay(pcm, &rewound) == 0 && written - rewound == 1;
   if (!honest) {
     snd_pcm_drop(pcm);
     snd_pcm_prepare(pcm);
