@@ -73,7 +73,7 @@ figures() {  # KIND
   if [[ $kind == pipewire-alsa ]]; then
     printf 'pcm_type.pipewire { lib "%s" }\npcm.!default { type pipewire server "%s" }\n' \
       "$plugin" "$work/server/pipewire-0" >"$work/alsa.conf"
-    env+=(ALSA_CONFIG_PATH="/usr/share/alsa/alsa.conf:$work/alsa.conf")
+    env=(ALSA_CONFIG_PATH="/usr/share/alsa/alsa.conf:$work/alsa.conf")  # PULSE_SERVER would win
   fi
   start_load
   echo "== $kind (load average $(cut -d' ' -f1 /proc/loadavg))"

@@ -43,17 +43,21 @@ int KeepRunningWhenDry(snd_pcm_t* pcm) {
   return err;
 }
 
-// Whether a rewind really takes frames back: a frame of silence written to
-// the new stream and taken back again must take the stream's delay back by
-// that frame. Where it does not (the frame went to the server already, or
-// the stream cannot say before it starts), the stream is made ready afresh
-// and never rewound.
+// Whether a rewind really takes frames back. ALSA's PulseAudio plugin
+// accepts one, but has sent the frames to the server already; it is also
+// the one that cannot tell its delay before the stream starts, which is
+// what tells it apart here: a frame of silence written to the new stream
+// must be taken back, with the delay known before and after. (The delay
+// itself may move meanwhile: PipeWire's plugin updates its latency from
+// its own thread.) A stream that fails is made ready afresh and is never
+// rewound.
 bool RewindsHonestly(snd_pcm_t* pcm, size_t frameBytes) {
   const std::vector<uint8_t> silence(frameBytes, 0);
-  snd_pcm_sframes_t written = -1, rewound = -1;
-  const bool honest = snd_pcm_writei(pcm, silence.data(), 1) == 1 && snd_pcm_delay(pcm, &written) == 0 &&
-                      snd_pcm_rewind(pcm, 1) == 1 && snd_pcm_delay(pcm, &rewound) == 0 && written - rewound == 1;
+  snd_pcm_sframes_t delay = 0;
+  const bool honest = snd_pcm_writei(pcm, silence.data(), 1) == 1 && snd_pcm_delay(pcm, &delay) == 0 &&
+                      snd_pcm_rewind(pcm, 1) == 1 && snd_pcm_delay(pcm, &delay) == 0;
   if (!honest) {
+    Failed("snd_pcm_rewind (cannot take frames back; a stop drops them)", -ENOTSUP);
     snd_pcm_drop(pcm);
     snd_pcm_prepare(pcm);
   }
