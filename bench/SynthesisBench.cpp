@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tonegen/ToneGen.h"
+#include "tonegen/ToneSettings.h"
 
 namespace {
 
@@ -43,9 +44,12 @@ class Floor {
   std::vector<uint8_t> copy_;
 };
 
-// Builds the plain image (Prepare) or the enveloped one (PrepareADSR), each
-// build followed by its floor.
-void Build(benchmark::State& state, TToneGen& g, LongBool (TToneGen::*prepare)() = &TToneGen::Prepare) {
+// Builds the plain image (Prepare) or the enveloped one (PrepareADSR) of
+// the settings, each build followed by its floor.
+void Build(benchmark::State& state, const ToneSettings& settings,
+           LongBool (TToneGen::*prepare)() = &TToneGen::Prepare) {
+  TToneGen g(nullptr);
+  Apply(settings, g);
   (g.*prepare)();  // sizes the floor and warms the allocator
   Floor floor(static_cast<size_t>(g.DataBufferSize()));
   double buildSeconds = 0;
@@ -63,19 +67,24 @@ void Build(benchmark::State& state, TToneGen& g, LongBool (TToneGen::*prepare)()
     buildSeconds += Seconds(start, built_at);
     floorSeconds += Seconds(built_at, floored);
   }
-  const int64_t frames = (g.DataBufferSize() - 76) / (g.Stereo() ? 4 : 2);
+  const int64_t frames = (g.DataBufferSize() - kWaveHeaderSize - kSpareBytes) / (g.Stereo() ? 4 : 2);
   state.SetItemsProcessed(state.iterations() * frames);  // items = frames
   state.SetBytesProcessed(state.iterations() * g.DataBufferSize());
   state.counters["floor_us"] = 1e6 * floorSeconds / static_cast<double>(state.iterations());
   state.counters["x_floor"] = buildSeconds / floorSeconds;
 }
 
+// A step of the window's programme: three seconds of the tone.
+ToneSettings ProgrammeStep(TTGWave waveform, int16_t frequency) {
+  ToneSettings s;
+  s.frequency = frequency;
+  s.duration = 3000;
+  s.waveform = waveform;
+  return s;
+}
+
 void BM_Programme(benchmark::State& state, TTGWave waveform, int16_t frequency) {
-  TToneGen g(nullptr);
-  g.SetFrequency(frequency);
-  g.SetDuration(3000);
-  g.SetWaveform(waveform);
-  Build(state, g);
+  Build(state, ProgrammeStep(waveform, frequency));
 }
 BENCHMARK_CAPTURE(BM_Programme, square_9918Hz, tgSquare, 9918)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Programme, square_152Hz, tgSquare, 152)->UseManualTime()->Unit(benchmark::kMicrosecond);
@@ -84,11 +93,7 @@ BENCHMARK_CAPTURE(BM_Programme, sine_152Hz, tgSine, 152)->UseManualTime()->Unit(
 
 // The programme's square image shaped by the default envelope.
 void BM_ProgrammeEnveloped(benchmark::State& state) {
-  TToneGen g(nullptr);
-  g.SetFrequency(9918);
-  g.SetDuration(3000);
-  g.SetWaveform(tgSquare);
-  Build(state, g, &TToneGen::PrepareADSR);
+  Build(state, ProgrammeStep(tgSquare, 9918), &TToneGen::PrepareADSR);
 }
 BENCHMARK(BM_ProgrammeEnveloped)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -96,12 +101,11 @@ BENCHMARK(BM_ProgrammeEnveloped)->UseManualTime()->Unit(benchmark::kMicrosecond)
 // 10 percent each (multipliers 0.5 to 4.0 of 440 Hz), stereo, the longest
 // duration, enveloped.
 void BM_WorstCase(benchmark::State& state) {
-  TToneGen g(nullptr);
-  g.SetDuration(32767);
-  g.SetStereo(true);
-  for (int k = 0; k < kPartialRows; ++k)
-    g.SetAMParameter(static_cast<TTGAMLevel>(k), 10, static_cast<float>(k + 1) / 2.0f, tgSine);
-  Build(state, g, &TToneGen::PrepareADSR);
+  ToneSettings s;
+  s.duration = TToneGen::kDurationRange.high;
+  s.stereo = true;
+  for (ToneSettings::Partial& partial : s.partials) partial.amplitude = 10;  // the default rows made audible
+  Build(state, s, &TToneGen::PrepareADSR);
 }
 BENCHMARK(BM_WorstCase)->UseManualTime()->Unit(benchmark::kMillisecond);
 

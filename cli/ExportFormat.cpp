@@ -4,6 +4,8 @@
 #include <cctype>
 #include <span>
 
+#include "tonegen/ToneGen.h"
+
 namespace {
 
 // The rates of the lossy codecs: MPEG audio (layer III) and Opus.
@@ -38,8 +40,10 @@ std::optional<std::string> RateRefusal(ExportFormat format, uint32_t rate) {
     const auto carries = [rates](uint32_t r) { return std::find(rates.begin(), rates.end(), r) != rates.end(); };
     if (carries(rate)) return std::nullopt;
     std::string why = std::string(name) + " carries " + Listed(rates) + " Hz only, not " + std::to_string(rate) + " Hz";
-    if (carries(44100)) return why + " (--rate 44100 makes the tones at 44100 Hz)";
-    return why + ", and the tones are made at 96000 or 44100 Hz: export .flac or .ogg instead";
+    const std::string hiQ = std::to_string(TToneGen::SampleRate(tgHiQ));
+    const std::string loQ = std::to_string(TToneGen::SampleRate(tgLoQ));
+    if (carries(TToneGen::SampleRate(tgLoQ))) return why + " (--rate " + loQ + " makes the tones at " + loQ + " Hz)";
+    return why + ", and the tones are made at " + hiQ + " or " + loQ + " Hz: export .flac or .ogg instead";
   };
   if (format == ExportFormat::kMp3) return refuse("MP3", kMp3Rates);
   if (format == ExportFormat::kOpus) return refuse("Opus", kOpusRates);

@@ -50,9 +50,12 @@ std::string SetVolume(ToneContext& c, std::string_view value) {
   return {};
 }
 
+constexpr HelpText kVolumeHelp =
+    WithinDefault("the tone's own volume in percent, ", kPercentRange, TToneGen::kDefaultVolume);
+
 const Option<ToneContext> kOwnOptions[] = {
     {"loop", 0, "", "repeat until Ctrl-C or SIGTERM (else play once and wait)", SetLoop},
-    {"volume", 0, "LEFT[:RIGHT]", "the tone's own volume in percent, 0..100 (100)", SetVolume},
+    {"volume", 0, "LEFT[:RIGHT]", kVolumeHelp, SetVolume},
 };
 
 // The options that shape the tone, then play's own.

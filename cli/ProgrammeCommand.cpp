@@ -6,6 +6,7 @@
 // it checks the command line and hands those over to its companion (see
 // PlayProgram.h), which runs them.
 #include <cstdio>
+#include <string>
 #include <iterator>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "cli/ProgrammeList.h"
 #include "cli/ProgrammePlan.h"
 #include "cli/ProgrammeSource.h"
+#include "cli/Ranges.h"
 #include "cli/ToneOptions.h"
 #include "cli/Usage.h"
 #ifdef ORVANTA_HAVE_ALSA
@@ -25,14 +27,18 @@
 
 namespace {
 
+// The window's own: its minutes field starts at 3, its waveform at square.
+constexpr int64_t kDefaultStepMinutes = 3;
+constexpr TTGWave kDefaultWaveform = tgSquare;
+constexpr Range kFlacLevels{0, 8, ""};
 constexpr int kDefaultFlacLevel = 5;
 
 // The programme's settings beside the tone's. The table below is only ever
 // parsed into one of these, so its entries may take the ToneContext as one.
 struct ProgrammeContext : ToneContext {
   using ToneContext::ToneContext;
-  int64_t stepMilliseconds = 3 * 60000;
-  TTGWave waveform = tgSquare;
+  int64_t stepMilliseconds = kDefaultStepMinutes * kMillisecondsPerMinute;
+  TTGWave waveform = kDefaultWaveform;
   int from = 1;
   std::string file;  // empty: the built-in programme
   bool list = false;
@@ -85,21 +91,31 @@ std::string SetExport(ToneContext& c, std::string_view value) {
 }
 
 std::string SetFlacLevel(ToneContext& c, std::string_view value) {
-  const auto level = ParseInteger(value, 0, 8);
-  if (!level) return Quoted(Printable(value)) + " is not a level from 0 to 8";
+  const auto level = ParseInteger(value, kFlacLevels.low, kFlacLevels.high);
+  if (!level)
+    return Quoted(Printable(value)) + " is not a level from " + std::to_string(kFlacLevels.low) + " to " +
+           std::to_string(kFlacLevels.high);
   Own(c).flacLevel = static_cast<int>(*level);
   return {};
 }
 
+constexpr HelpText kMinutesHelp = HelpText("minutes a step, 0..")
+                                  << kMaxStepMinutes << ", decimals allowed; 0 waits for a key (" << kDefaultStepMinutes
+                                  << ")";
+constexpr HelpText kWaveformHelp =
+    HelpText("square, sine, triangle, sawtooth or noise (") << kWaveformNames[kDefaultWaveform] << ")";
+constexpr HelpText kFlacLevelArgument = HelpText("") << kFlacLevels;
+constexpr HelpText kFlacLevelHelp = HelpText("compression level of a .flac export (") << kDefaultFlacLevel << ")";
+
 const Option<ToneContext> kOwnOptions[] = {
-    {"minutes", 0, "N", "minutes a step, 0..35791, decimals allowed; 0 waits for a key (3)", SetMinutes},
-    {"waveform", 0, "NAME", "square, sine, triangle, sawtooth or noise (square)", SetWaveform},
+    {"minutes", 0, "N", kMinutesHelp, SetMinutes},
+    {"waveform", 0, "NAME", kWaveformHelp, SetWaveform},
     {"from", 0, "STEP", "start at this step (1)", SetFrom},
     {"programme", 0, "FILE", "play the programme file FILE (- for standard input)", SetFile},
     {"list", 0, "", "print the steps, what sounds and how long, and play nothing", SetList},
     {"print-builtin", 0, "", "print the built-in programme as a programme file", SetPrintBuiltin},
     {"export", 0, "FILE", "write the programme to FILE (.wav .flac .ogg .opus .mp3) instead", SetExport},
-    {"flac-level", 0, "0..8", "compression level of a .flac export (5)", SetFlacLevel},
+    {"flac-level", 0, kFlacLevelArgument, kFlacLevelHelp, SetFlacLevel},
 };
 
 // The options that shape the tone and make sense for a programme of tones.

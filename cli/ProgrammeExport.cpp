@@ -186,9 +186,9 @@ RunEnd ExportProgramme(const Plan& plan, TToneGen& generator, bool envelope, con
   const auto format = FormatOfPath(settings.path);
   if (!format) return Refuse(shown + ": the format comes from the extension: .wav, .flac, .ogg, .opus or .mp3");
   ExportShape shape;
-  shape.rate = generator.Quality() == tgHiQ ? 96000 : 44100;
+  shape.rate = TToneGen::SampleRate(generator.Quality());
   shape.channels = generator.Stereo() ? 2 : 1;
-  shape.bits = generator.Resolution() == tg16Bit ? 16 : 8;
+  shape.bits = TToneGen::SampleBits(generator.Resolution());
   shape.imageFrames = static_cast<size_t>(shape.rate) * kStepImageMilliseconds / 1000;
   shape.fadeFrames = shape.rate * kFadeMilliseconds / 1000;
   shape.title = plan.title;

@@ -14,9 +14,11 @@ bool Contains(const Range& range, double value) {
   return std::isfinite(value) && static_cast<double>(range.low) <= value && value <= static_cast<double>(range.high);
 }
 
+std::string Bounds(const Range& range) { return std::to_string(range.low) + ".." + std::to_string(range.high); }
+
 std::string NotWithin(std::string_view shown, const Range& range) {
   std::string text(shown);
-  text += " is not within " + std::to_string(range.low) + ".." + std::to_string(range.high);
+  text += " is not within " + Bounds(range);
   if (!range.unit.empty()) text.append(" ").append(range.unit);
   return text;
 }
@@ -55,5 +57,5 @@ std::string ParseWaveform(std::string_view text, TTGWave& wave) {
     wave = static_cast<TTGWave>(ordinal);
     return {};
   }
-  return Quoted(Printable(text)) + " is not sine, square, triangle, sawtooth, noise or 0..4";
+  return Quoted(Printable(text)) + " is not sine, square, triangle, sawtooth, noise or " + Bounds(kWaveformRange);
 }

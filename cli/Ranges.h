@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/HelpText.h"
 #include "tonegen/ToneGen.h"
 
 struct Range {
@@ -15,19 +16,31 @@ struct Range {
   std::string_view unit;  // for messages; may be empty
 };
 
-inline constexpr Range kFrequencyRange{20, 20000, "Hz"};
-inline constexpr Range kDurationRange{10, 32767, "milliseconds"};
+// The component's own ranges, with their units.
+inline constexpr Range kFrequencyRange{TToneGen::kFrequencyRange.low, TToneGen::kFrequencyRange.high, "Hz"};
+inline constexpr Range kDurationRange{TToneGen::kDurationRange.low, TToneGen::kDurationRange.high, "milliseconds"};
 // Envelope shares and sustain level, partial amplitudes, device volume.
-inline constexpr Range kPercentRange{0, 100, "percent"};
+inline constexpr Range kPercentRange{TToneGen::kPercentRange.low, TToneGen::kPercentRange.high, "percent"};
 // tgSine .. tgNoise; the synthesis plays any larger ordinal as noise.
-inline constexpr Range kWaveformRange{0, 4, ""};
-// A partial's frequency: a multiplier of the tone's or, with --hz, in Hz.
-// Finite: nan and infinities are refused.
-inline constexpr Range kPartialFrequencyRange{0, 20000, ""};
+inline constexpr Range kWaveformRange{tgSine, tgNoise, ""};
+// A row of the partial table.
+inline constexpr Range kPartialRowRange{0, kPartialRows - 1, ""};
+// A partial's frequency: a multiplier of the tone's or, with --hz, in Hz, up
+// to the highest the tone takes. Finite: nan and infinities are refused.
+inline constexpr Range kPartialFrequencyRange{0, kFrequencyRange.high, ""};
+
+// "LOW..HIGH" in a line of the usage text.
+constexpr HelpText operator<<(HelpText help, const Range& range) { return help << range.low << ".." << range.high; }
+// "TEXTLOW..HIGH (DEFAULT)": an option's help with its range and default.
+constexpr HelpText WithinDefault(const char* text, const Range& range, long long defaultValue) {
+  return HelpText(text) << range << " (" << defaultValue << ")";
+}
 
 bool Contains(const Range& range, long long value);
 bool Contains(const Range& range, double value);  // finite and within
 
+// "LOW..HIGH"
+std::string Bounds(const Range& range);
 // "SHOWN is not within LOW..HIGH UNIT"
 std::string NotWithin(std::string_view shown, const Range& range);
 
@@ -35,7 +48,7 @@ std::string NotWithin(std::string_view shown, const Range& range);
 std::string ParseWhole(std::string_view text, const Range& range, long long& value);
 std::string ParseDecimal(std::string_view text, const Range& range, float& value);
 // The waveform names, in the order of TTGWave (the completions offer them).
-inline constexpr std::array<std::string_view, 5> kWaveformNames = {"sine", "square", "triangle", "sawtooth",
-                                                                    "noise"};
+inline constexpr std::array<std::string_view, tgNoise + 1> kWaveformNames = {"sine", "square", "triangle",
+                                                                              "sawtooth", "noise"};
 // sine, square, triangle, sawtooth, noise or an ordinal within 0..4.
 std::string ParseWaveform(std::string_view text, TTGWave& wave);

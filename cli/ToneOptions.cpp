@@ -1,6 +1,7 @@
 #include "cli/ToneOptions.h"
 
 #include <cstdio>
+#include <string>
 
 #include "cli/Preset.h"
 #include "cli/Ranges.h"
@@ -33,18 +34,21 @@ std::string SetWaveform(ToneContext& c, std::string_view value) {
   return {};
 }
 
-std::string SetBits(ToneContext& c, std::string_view value) {
-  if (value == "16") c.generator.SetResolution(tg16Bit);
-  else if (value == "8") c.generator.SetResolution(tg8Bit);
-  else return Quoted(value) + " is not 16 or 8";
-  return {};
-}
+using G = TToneGen;
 
-std::string SetRate(ToneContext& c, std::string_view value) {
-  if (value == "96000") c.generator.SetQuality(tgHiQ);
-  else if (value == "44100") c.generator.SetQuality(tgLoQ);
-  else return Quoted(value) + " is not 96000 or 44100";
-  return {};
+// Sample width and rate: each of the two settings by the number it stands
+// for (16 for tg16Bit, 96000 for tgHiQ).
+template <typename Setting, auto Number, void (TToneGen::*Setter)(Setting)>
+std::string SetByNumber(ToneContext& c, std::string_view value) {
+  constexpr Setting kChoices[] = {static_cast<Setting>(0), static_cast<Setting>(1)};
+  for (const Setting choice : kChoices) {
+    if (value == std::to_string(Number(choice))) {
+      (c.generator.*Setter)(choice);
+      return {};
+    }
+  }
+  return Quoted(value) + " is not " + std::to_string(Number(kChoices[0])) + " or " +
+         std::to_string(Number(kChoices[1]));
 }
 
 std::string SetStereo(ToneContext& c, std::string_view) {
@@ -67,8 +71,8 @@ std::string SetPartial(ToneContext& c, std::string_view value) {
     start = colon + 1;
   }
   if (fields.size() != 4) return Quoted(Printable(value)) + " is not ROW:AMPLITUDE:WAVEFORM:FREQUENCY";
-  const auto row = ParseInteger(fields[0], 0, kPartialRows - 1);
-  if (!row) return "row " + Quoted(Printable(fields[0])) + " is not 0..7";
+  const auto row = ParseInteger(fields[0], kPartialRowRange.low, kPartialRowRange.high);
+  if (!row) return "row " + Quoted(Printable(fields[0])) + " is not " + Bounds(kPartialRowRange);
   long long amplitude = 0;
   if (std::string error = ParseWhole(fields[1], kPercentRange, amplitude); !error.empty()) return "amplitude " + error;
   TTGWave wave{};
@@ -90,47 +94,64 @@ std::string AddNote(ToneContext& c, std::string_view value) {
   return {};
 }
 
-// ROW:TEXT, the row 0..7 of the partial table and a note name.
+// ROW:TEXT, a row of the partial table and a note name.
 std::string AddAMNote(ToneContext& c, std::string_view value) {
   const size_t colon = value.find(':');
   if (colon == std::string_view::npos) return Quoted(Printable(value)) + " is not ROW:NOTE";
-  const auto row = ParseInteger(value.substr(0, colon), 0, kPartialRows - 1);
-  if (!row) return "row " + Quoted(Printable(value.substr(0, colon))) + " is not 0..7";
+  const auto row = ParseInteger(value.substr(0, colon), kPartialRowRange.low, kPartialRowRange.high);
+  if (!row) return "row " + Quoted(Printable(value.substr(0, colon))) + " is not " + Bounds(kPartialRowRange);
   c.amNotes.emplace_back(static_cast<TTGAMLevel>(*row), value.substr(colon + 1));
   return {};
 }
 
 std::string RejectedNote(std::string_view option, std::string_view text) {
   return std::string(option) + ": " + Quoted(Printable(text)) +
-         " is not a note name (such as A, C#, B-, O5D#, <A or N60) within 20..20000 Hz";
+         " is not a note name (such as A, C#, B-, O5D#, <A or N60) within " + Bounds(kFrequencyRange) + " Hz";
 }
 
 // --load is applied before the other options, by FindPreset.
 std::string SkipLoad(ToneContext&, std::string_view) { return {}; }
 
+// The help of the options that quote the generator's ranges and defaults.
+constexpr HelpText kFrequencyHelp = WithinDefault("frequency of the tone, ", kFrequencyRange, G::kDefaultFrequency);
+constexpr HelpText kDurationHelp = WithinDefault("length in milliseconds, ", kDurationRange, G::kDefaultDuration);
+constexpr HelpText kWaveformHelp = HelpText("sine, square, triangle, sawtooth, noise or ")
+                                   << kWaveformRange << " (" << kWaveformNames[G::kDefaultWaveform] << ")";
+constexpr HelpText kBitsArgument = HelpText("") << G::SampleBits(tg16Bit) << "|" << G::SampleBits(tg8Bit);
+constexpr HelpText kBitsHelp = HelpText("sample width (") << G::SampleBits(G::kDefaultResolution) << ")";
+constexpr HelpText kRateArgument = HelpText("") << G::SampleRate(tgHiQ) << "|" << G::SampleRate(tgLoQ);
+constexpr HelpText kRateHelp = HelpText("sample rate in Hz (") << G::SampleRate(G::kDefaultQuality) << ")";
+constexpr HelpText kPartialHelp = HelpText("partial row ") << kPartialRowRange << ": AMP " << kPercentRange
+                                  << ", WAVE as --waveform, FREQ " << kPartialFrequencyRange << "; repeatable";
+constexpr HelpText kAttackHelp =
+    WithinDefault("envelope: share of the data for the rise, ", kPercentRange, G::kDefaultAttack);
+constexpr HelpText kHoldHelp = WithinDefault("envelope: share for the plateau, ", kPercentRange, G::kDefaultHold);
+constexpr HelpText kDecayHelp =
+    WithinDefault("envelope: share for the fall to the sustain level, ", kPercentRange, G::kDefaultDecay);
+constexpr HelpText kSustainHelp =
+    WithinDefault("envelope: sustain level in percent of full, ", kPercentRange, G::kDefaultSustain);
+constexpr HelpText kReleaseHelp = WithinDefault("envelope: share for the fade, ", kPercentRange, G::kDefaultRelease);
+constexpr HelpText kAMNoteHelp =
+    HelpText("partial row ") << kPartialRowRange << " frequency as a note name, after --note; repeatable";
+
 const Option<ToneContext> kToneOptions[] = {
     {"load", 0, "FILE", "start from the stored description in FILE (at most 1 MiB)", SkipLoad},
-    {"frequency", 0, "HZ", "frequency of the tone, 20..20000 (440)", SetWhole<kFrequencyRange, &TToneGen::SetFrequency>},
-    {"duration", 0, "MS", "length in milliseconds, 10..32767 (100)", SetWhole<kDurationRange, &TToneGen::SetDuration>},
-    {"waveform", 0, "NAME|ORDINAL", "sine, square, triangle, sawtooth, noise or 0..4 (sine)", SetWaveform},
-    {"bits", 0, "16|8", "sample width (16)", SetBits},
-    {"rate", 0, "96000|44100", "sample rate in Hz (96000)", SetRate},
+    {"frequency", 0, "HZ", kFrequencyHelp, SetWhole<kFrequencyRange, &G::SetFrequency>},
+    {"duration", 0, "MS", kDurationHelp, SetWhole<kDurationRange, &G::SetDuration>},
+    {"waveform", 0, "NAME|ORDINAL", kWaveformHelp, SetWaveform},
+    {"bits", 0, kBitsArgument, kBitsHelp, SetByNumber<TTGResolution, G::SampleBits, &G::SetResolution>},
+    {"rate", 0, kRateArgument, kRateHelp, SetByNumber<TTGQuality, G::SampleRate, &G::SetQuality>},
     {"stereo", 0, "", "two identical channels instead of one", SetStereo},
-    {"partial", 0, "ROW:AMP:WAVE:FREQ",
-     "partial row 0..7: AMP 0..100, WAVE as --waveform, FREQ 0..20000; repeatable",
-     SetPartial},
+    {"partial", 0, "ROW:AMP:WAVE:FREQ", kPartialHelp, SetPartial},
     {"hz", 0, "", "partial frequencies are in Hz, not multipliers of the tone's", SetHz},
     {"envelope", 0, "", "shape the tone with the envelope below (which needs it)", SetEnvelope},
-    {"attack", 0, "PCT", "envelope: share of the data for the rise, 0..100 (10)",
-     SetEnvelopeShare<&TToneGen::SetAttack>},
-    {"hold", 0, "PCT", "envelope: share for the plateau, 0..100 (5)", SetEnvelopeShare<&TToneGen::SetHold>},
-    {"decay", 0, "PCT", "envelope: share for the fall to the sustain level, 0..100 (20)",
-     SetEnvelopeShare<&TToneGen::SetDecay>},
-    {"sustain", 0, "PCT", "envelope: sustain level in percent of full, 0..100 (50)",
-     SetEnvelopeShare<&TToneGen::SetSustain>},
-    {"release", 0, "PCT", "envelope: share for the fade, 0..100 (30)", SetEnvelopeShare<&TToneGen::SetRelease>},
+    {"attack", 0, "PCT", kAttackHelp, SetEnvelopeShare<&G::SetAttack>},
+    {"hold", 0, "PCT", kHoldHelp, SetEnvelopeShare<&G::SetHold>},
+    {"decay", 0, "PCT", kDecayHelp, SetEnvelopeShare<&G::SetDecay>},
+    {"sustain", 0, "PCT", kSustainHelp, SetEnvelopeShare<&G::SetSustain>},
+    {"release", 0, "PCT", kReleaseHelp, SetEnvelopeShare<&G::SetRelease>},
     {"note", 0, "NOTE", "frequency of the tone as a note name, after --frequency; repeatable", AddNote},
-    {"am-note", 0, "ROW:NOTE", "partial row 0..7 frequency as a note name, after --note; repeatable", AddAMNote},
+    {"am-note", 0, "ROW:NOTE", kAMNoteHelp, AddAMNote},
 };
 struct PresetContext {
   std::string path;

@@ -14,6 +14,10 @@ bool PropertyInfo::IsDefault(const TComponent& component) const {
   return value == *defaultValue;
 }
 
+bool PropertyInfo::IsStored(const TComponent& component) const {
+  return stored ? stored(component) : !IsDefault(component);
+}
+
 std::vector<const PropertyInfo*> ClassInfo::AllProperties() const {
   std::vector<const PropertyInfo*> all = parent != nullptr ? parent->AllProperties() : std::vector<const PropertyInfo*>{};
   for (const PropertyInfo& p : properties) all.push_back(&p);

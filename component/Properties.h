@@ -9,7 +9,8 @@
 // a getter and a setter into the component (the setter is the one a program
 // calls, with all its checks and side effects), and a declared default or
 // none. A property whose value equals its declared default is not stored; one
-// without a declared default is always stored.
+// without a declared default is always stored; a `stored` predicate, where
+// set, decides instead.
 //
 // MakeProperty builds a PropertyInfo from member functions and a Codec, which
 // converts between the property's C++ type and a stored Value:
@@ -19,7 +20,8 @@
 //     static const ClassInfo info = MakeClassInfo<TTimer>("TTimer", nullptr, {
 //         MakeProperty<TTimer>("Enabled", &TTimer::Enabled, &TTimer::SetEnabled, BooleanCodec<bool>(), true),
 //         MakeProperty<TTimer>("Interval", &TTimer::Interval, &TTimer::SetInterval, IntegerCodec<int32_t>(), 1000),
-//         MakeProperty<TTimer>("OnTimer", &TTimer::OnTimer, &TTimer::SetOnTimer, IdentifierCodec(), ""),
+//         MakeProperty<TTimer>("OnTimer", &TTimer::OnTimer, &TTimer::SetOnTimer,
+//                              MethodCodec<TNotifyEvent>(), BoundMethod<TNotifyEvent>{}),
 //     });
 //     return info;
 //   }
@@ -37,6 +39,8 @@
 //   StringCodec         "text"
 //   IdentifierCodec     an identifier held as a string (handler names)
 //   StringListCodec     ("one" "two") held as std::vector<std::string>
+//   MethodCodec<F>      a handler name (Button5Click), held as a BoundMethod<F>
+//                       and bound through the load's context (LoadContext.h)
 // A codec refuses a stored value of the wrong kind or range by throwing
 // PropertyValueError with the reason; the setter is then not called.
 //
@@ -56,6 +60,7 @@
 
 #include "component/Component.h"
 #include "component/Filer.h"
+#include "component/LoadContext.h"
 #include "component/Value.h"
 
 namespace component {
@@ -69,10 +74,20 @@ struct PropertyInfo {
   // The same conversion without calling the setter.
   std::function<void(const Value&)> check;
   std::optional<Value> defaultValue;  // none: always stored
+  // The same two with the context of the load, which the streaming uses
+  // when they are set (MakeProperty sets them for a BindingCodec).
+  std::function<void(TComponent&, const Value&, const LoadContext&)> setIn;
+  std::function<void(const Value&, const LoadContext&)> checkIn;
+  // Whether the component stores the property, where that depends on more
+  // than its value (a font is not stored while the parent's is used);
+  // empty: when its value differs from the declared default.
+  std::function<bool(const TComponent&)> stored;
 
   // True when the component's value is the declared default (compared as
   // stored values; floats bit for bit).
   bool IsDefault(const TComponent& component) const;
+  // Whether storing the component writes the property (see stored).
+  bool IsStored(const TComponent& component) const;
 };
 
 struct ClassInfo {
@@ -110,6 +125,14 @@ template <class T>
 struct Codec {
   std::function<Value(const T&)> store;
   std::function<T(const Value&)> load;  // throws PropertyValueError
+};
+
+// A codec whose loading binds to what is being loaded, through the load's
+// context (a handler name to a method).
+template <class T>
+struct BindingCodec {
+  std::function<Value(const T&)> store;
+  std::function<T(const Value&, const LoadContext&)> load;  // throws PropertyValueError
 };
 
 // Throws PropertyValueError "expected <what>, found <kind of value>".
@@ -215,6 +238,23 @@ Codec<std::string> StringCodec();
 Codec<std::string> IdentifierCodec();
 Codec<std::vector<std::string>> StringListCodec();
 
+// The published method that a handler name names, of the handler type F.
+template <class F>
+BoundMethod<F> BindMethod(const Value& v, const LoadContext& context) {
+  const auto* id = std::get_if<Identifier>(&v);
+  if (id == nullptr) ThrowWrongKind("an identifier", v);
+  const std::any* method = context.FindMethod(id->name);
+  if (method == nullptr) throw PropertyValueError("method " + id->name + " not found");
+  const F* handler = std::any_cast<F>(method);
+  if (handler == nullptr) throw PropertyValueError("method " + id->name + " does not fit the event");
+  return {id->name, *handler};
+}
+
+template <class F>
+BindingCodec<BoundMethod<F>> MethodCodec() {
+  return {[](const BoundMethod<F>& m) { return Value(Identifier{m.name}); }, &BindMethod<F>};
+}
+
 // ---- Builders -------------------------------------------------------------------
 
 // getter: a member function (or callable) of const C&, returning something
@@ -232,6 +272,22 @@ PropertyInfo MakeProperty(std::string name, Getter getter, Setter setter, Codec<
   };
   info.check = [load = codec.load](const Value& v) { load(v); };
   if (declaredDefault) info.defaultValue = codec.store(*declaredDefault);
+  return info;
+}
+
+// The same for a value bound through the load's context; loaded without
+// one, it binds to nothing.
+template <class C, class T, class Getter, class Setter>
+PropertyInfo MakeProperty(std::string name, Getter getter, Setter setter, BindingCodec<T> codec,
+                          std::type_identity_t<std::optional<T>> declaredDefault = std::nullopt) {
+  PropertyInfo info = MakeProperty<C, T>(
+      std::move(name), getter, setter,
+      Codec<T>{codec.store, [load = codec.load](const Value& v) { return load(v, NoLoadContext()); }},
+      std::move(declaredDefault));
+  info.setIn = [setter, load = codec.load](TComponent& c, const Value& v, const LoadContext& context) {
+    std::invoke(setter, static_cast<C&>(c), load(v, context));
+  };
+  info.checkIn = [load = codec.load](const Value& v, const LoadContext& context) { load(v, context); };
   return info;
 }
 

@@ -65,7 +65,7 @@ void ForProperty(const PropertyEntry& p, F f) {
 
 class Loader {
  public:
-  explicit Loader(const ClassRegistry& classes) : classes_(classes) {}
+  Loader(const ClassRegistry& classes, const LoadContext& context) : classes_(classes), context_(context) {}
 
   // Runs the load. On failure the components it created are destroyed;
   // whatever happens, the others it reached leave the loading state.
@@ -87,7 +87,11 @@ class Loader {
     if (!info->create)
       throw DescriptionError(entry.line, "", "class " + entry.className + " cannot be created from a description");
     TComponent* component = info->create(owner);
+    if (component == nullptr)
+      throw DescriptionError(entry.line, "",
+                             "a " + entry.className + " cannot be placed in " + (owner != nullptr ? owner->Name() : "nothing"));
     created_.push_back(component);
+    context_.Created(*component, entry);
     Fill(*component, *info, entry);
     return component;
   }
@@ -103,7 +107,10 @@ class Loader {
     std::vector<std::pair<const PropertyEntry*, const LoadFiler::Declared*>> declared;
     for (const PropertyEntry& p : entry.properties) {
       if (const PropertyInfo* property = info.FindProperty(p.name)) {
-        ForProperty(p, [&] { property->check(p.value); });
+        ForProperty(p, [&] {
+          if (property->checkIn) property->checkIn(p.value, context_);
+          else property->check(p.value);
+        });
         published.emplace_back(&p, property);
         continue;
       }
@@ -114,8 +121,14 @@ class Loader {
       declared.emplace_back(&p, &it->second);
     }
 
-    for (const auto& item : published)
-      ForProperty(*item.first, [&] { item.second->set(component, item.first->value); });
+    for (const auto& item : published) {
+      const PropertyEntry& p = *item.first;
+      const PropertyInfo& property = *item.second;
+      ForProperty(p, [&] {
+        if (property.setIn) property.setIn(component, p.value, context_);
+        else property.set(component, p.value);
+      });
+    }
     for (const auto& item : declared) {
       ForProperty(*item.first, [&] {
         if (item.second->binary) {
@@ -162,21 +175,19 @@ class Loader {
   }
 
   const ClassRegistry& classes_;
+  const LoadContext& context_;
   std::vector<TComponent*> loaded_;
   std::vector<TComponent*> created_;
 };
 
 }  // namespace
 
-ObjectEntry StoreComponent(const TComponent& component, const ClassRegistry& classes) {
-  const ClassInfo* info = classes.FindFor(component);
-  if (info == nullptr)
-    throw std::invalid_argument("cannot store " + component.Name() + ": its class is not registered");
+ObjectEntry StoreComponentAs(const TComponent& component, const ClassInfo& info, const ClassRegistry& classes) {
   ObjectEntry entry;
   entry.name = component.Name();
-  entry.className = info->name;
-  for (const PropertyInfo* p : info->AllProperties())
-    if (!p->IsDefault(component)) entry.properties.push_back({p->name, p->get(component), 0});
+  entry.className = info.name;
+  for (const PropertyInfo* p : info.AllProperties())
+    if (p->IsStored(component)) entry.properties.push_back({p->name, p->get(component), 0});
   StoreFiler filer(entry);
   // DefineProperties serves loading too, hence not const; storing only reads.
   const_cast<TComponent&>(component).DefineProperties(filer);
@@ -184,17 +195,34 @@ ObjectEntry StoreComponent(const TComponent& component, const ClassRegistry& cla
   return entry;
 }
 
+ObjectEntry StoreComponent(const TComponent& component, const ClassRegistry& classes) {
+  const ClassInfo* info = classes.FindFor(component);
+  if (info == nullptr)
+    throw std::invalid_argument("cannot store " + component.Name() + ": its class is not registered");
+  return StoreComponentAs(component, *info, classes);
+}
+
 void LoadComponent(TComponent& component, const ObjectEntry& entry, const ClassRegistry& classes) {
+  LoadComponent(component, entry, NoLoadContext(), classes);
+}
+
+void LoadComponent(TComponent& component, const ObjectEntry& entry, const LoadContext& context,
+                   const ClassRegistry& classes) {
   const ClassInfo* info = classes.FindFor(component);
   if (info == nullptr) throw DescriptionError(entry.line, "", "the class of " + component.Name() + " is not registered");
   if (info->name != entry.className)
     throw DescriptionError(entry.line, "", "expected an object of class " + info->name + ", found " + entry.className);
-  Loader loader(classes);
-  loader.Run([&] { loader.Fill(component, *info, entry); });
+  LoadComponentAs(component, *info, entry, context, classes);
+}
+
+void LoadComponentAs(TComponent& component, const ClassInfo& info, const ObjectEntry& entry,
+                     const LoadContext& context, const ClassRegistry& classes) {
+  Loader loader(classes, context);
+  loader.Run([&] { loader.Fill(component, info, entry); });
 }
 
 TComponent* CreateComponent(const ObjectEntry& entry, TComponent* owner, const ClassRegistry& classes) {
-  Loader loader(classes);
+  Loader loader(classes, NoLoadContext());
   TComponent* component = nullptr;
   loader.Run([&] { component = loader.Create(entry, owner); });
   return component;

@@ -22,6 +22,10 @@
 //      the stored class owned by this component, the same way;
 //   5. when the whole tree is read, each component leaves the loading state
 //      (EndLoading, so Loaded runs), in the order they were loaded.
+// A load may carry a context (LoadContext.h): handler names bind to the
+// methods it publishes, and it hears of each component the load creates. A
+// class whose create gives no component (a control asked for outside a
+// form) is a read error.
 // Every failure is a DescriptionError naming the line, the property (if any)
 // and the reason. Components created by a failed load are destroyed; those
 // that existed before keep what was applied up to the error (a binary reader
@@ -31,6 +35,7 @@
 
 #include "component/Component.h"
 #include "component/Description.h"
+#include "component/LoadContext.h"
 #include "component/Properties.h"
 
 namespace component {
@@ -43,6 +48,19 @@ ObjectEntry StoreComponent(const TComponent& component, const ClassRegistry& cla
 void LoadComponent(TComponent& component, const ObjectEntry& entry, const ClassRegistry& classes = Classes());
 // Creates a component of the stored class, owned by owner, and fills it.
 TComponent* CreateComponent(const ObjectEntry& entry, TComponent* owner, const ClassRegistry& classes = Classes());
+
+// The same with the context of the load.
+void LoadComponent(TComponent& component, const ObjectEntry& entry, const LoadContext& context,
+                   const ClassRegistry& classes = Classes());
+
+// For a component whose stored class is not the registry's name for it (a
+// form is stored under its own class name, its properties are those of the
+// form class): info gives the published properties; the entry's class name
+// is not compared; storing names info's class.
+void LoadComponentAs(TComponent& component, const ClassInfo& info, const ObjectEntry& entry,
+                     const LoadContext& context, const ClassRegistry& classes = Classes());
+ObjectEntry StoreComponentAs(const TComponent& component, const ClassInfo& info,
+                             const ClassRegistry& classes = Classes());
 
 // The same through the text form (Description.h).
 std::string StoreToText(const TComponent& component, const ClassRegistry& classes = Classes());

@@ -114,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   g.SetResolution((choice & 2) ? tg8Bit : tg16Bit);
   g.SetStereo((choice & 4) != 0);
   g.SetAMUseMultiplier((choice & 8) == 0);
-  g.SetWaveform(static_cast<TTGWave>((choice >> 4) % 5));
+  g.SetWaveform(static_cast<TTGWave>((choice >> 4) % (tgNoise + 1)));
   if (choice & 0x80) {
     FUZZ_CHECK(g.PrepareADSR());
   } else {

@@ -2,20 +2,22 @@
 // program (each with its published fields and handlers) and a bare form for
 // any other class, with their controls, fonts, handler bindings, the tone
 // generator and the JPEG picture. A description is read or refused with a
-// read error (or, for a picture libjpeg cannot decode, the graphic error);
-// nothing else may escape, crash or leak. Qt runs on its offscreen platform.
+// read error; nothing else may escape, crash or leak. A form that reads
+// stores a description that reads again into a form that stores the same.
+// Qt runs on its offscreen platform.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "app/Unit1.h"
 #include "app/Unit2.h"
 #include "app/Unit3.h"
 #include "component/Description.h"
+#include "fuzz/FuzzCheck.h"
 #include "gui/Application.h"
 #include "gui/Form.h"
-#include "gui/Jpeg.h"
 #include "gui/Reader.h"
 
 namespace {
@@ -46,9 +48,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   std::unique_ptr<TForm> form = NewForm(entry.className);
   try {
-    TFormReader(*form).ReadForm(entry, entry.className);
+    ReadForm(*form, entry, entry.className);
   } catch (const component::DescriptionError&) {
-  } catch (const EInvalidGraphic&) {
+    return 0;
   }
+  const std::string stored = component::FormatDescription(StoreForm(*form));
+  std::unique_ptr<TForm> again = NewForm(entry.className);
+  ReadForm(*again, component::ParseDescription(stored), entry.className);
+  FUZZ_CHECK(component::FormatDescription(StoreForm(*again)) == stored);
   return 0;
 }

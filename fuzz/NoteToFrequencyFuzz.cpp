@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   int32_t carried = octave;
   const int32_t hz = NoteToFrequency(text, carried);
-  FUZZ_CHECK(hz == 0 || (hz >= 20 && hz <= 20000));
+  constexpr TToneGen::Range kTone = TToneGen::kFrequencyRange;  // a note is a frequency the tone takes
+  FUZZ_CHECK(hz == 0 || (hz >= kTone.low && hz <= kTone.high));
 
   // A rejected note leaves the row as it was; a row past the table is refused.
   TToneGen generator(nullptr);

@@ -30,11 +30,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(!programme.title.empty() && Printable(programme.title));
   FUZZ_CHECK(!programme.steps.empty() && programme.steps.size() <= kMaxProgrammeSteps);
   for (const ProgrammeStep& step : programme.steps) {
-    FUZZ_CHECK(step.hertz >= 20 && step.hertz <= 20000);
+    FUZZ_CHECK(step.hertz >= TToneGen::kFrequencyRange.low && step.hertz <= TToneGen::kFrequencyRange.high);
     FUZZ_CHECK(std::stoi(step.frequency) == step.hertz);  // the whole part sounds
     FUZZ_CHECK(DialogText(step).ends_with(" Hz."));
     FUZZ_CHECK(step.milliseconds.has_value() == !step.minutes.empty());
-    FUZZ_CHECK(!step.milliseconds || (*step.milliseconds >= 0 && *step.milliseconds <= kMaxStepMinutes * 60000));
+    FUZZ_CHECK(!step.milliseconds ||
+               (*step.milliseconds >= 0 && *step.milliseconds <= kMaxStepMinutes * kMillisecondsPerMinute));
   }
   Programme again;
   FUZZ_CHECK(!ReadProgramme(WriteProgramme(programme), again));

@@ -72,35 +72,32 @@ TApplication::TApplication() : TComponent(nullptr) {
   if (QApplication::instance() == nullptr) qt_ = StartQt();
   QApplication::setQuitOnLastWindowClosed(false);
   Application = this;
+  Program().showException = [this](std::exception_ptr error) { HandleException(error); };
 }
 
 TApplication::~TApplication() {
   // The forms go first, while Qt still runs.
   while (!Components().empty()) delete Components().back();
   if (Application == this) Application = nullptr;
+  Program() = TProgramState();
 }
 
 void TApplication::Initialize() {
   RegisterStandardClasses();
   InstallQtMessageBoxes();
   if (QFile::exists(":/application/icon.ico")) {
-    icon_ = QIcon(":/application/icon.ico");
-    QApplication::setWindowIcon(icon_);
+    Program().icon = QIcon(":/application/icon.ico");
+    QApplication::setWindowIcon(Program().icon);
   }
 }
 
 void TApplication::Run() {
-  if (mainForm_ == nullptr || terminated_) return;
-  mainForm_->Show();
+  if (MainForm() == nullptr || Terminated()) return;
+  MainForm()->Show();
   QApplication::exec();
 }
 
-void TApplication::Terminate() {
-  terminated_ = true;
-  QCoreApplication::exit(0);  // every running loop returns, the modal ones too
-}
-
-HWND TApplication::Handle() const { return mainForm_ != nullptr ? mainForm_->Window() : nullptr; }
+HWND TApplication::Handle() const { return MainForm() != nullptr ? MainForm()->Window() : nullptr; }
 
 void TApplication::HandleException(std::exception_ptr error) {
   try {
@@ -117,16 +114,4 @@ void TApplication::HandleException(std::exception_ptr error) {
 void TApplication::ShowException(std::string message) {
   if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') message += '.';
   MessageBoxA(Handle(), message.c_str(), title_.c_str(), MB_OK | MB_ICONERROR);
-}
-
-void CallEventHandler(const std::function<void()>& handler) {
-  try {
-    handler();
-  } catch (...) {
-    if (Application != nullptr) {
-      Application->HandleException(std::current_exception());
-    } else {
-      std::fputs("orvanta: an event handler failed with no application to show it\n", stderr);
-    }
-  }
 }

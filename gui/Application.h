@@ -18,6 +18,8 @@
 #include <QIcon>
 
 #include "component/Component.h"
+#include "gui/ProgramState.h"
+#include "gui/Reader.h"
 #include "platform/wintypes.h"
 
 class QApplication;
@@ -35,23 +37,23 @@ class TApplication : public TComponent {
 
   const std::string& Title() const { return title_; }
   void SetTitle(std::string title) { title_ = std::move(title); }
-  const QIcon& Icon() const { return icon_; }
+  const QIcon& Icon() const { return Program().icon; }
 
   // Creates a form of class T from its stored description (T::kClassName,
   // T::kDescription). The reference is set before the description is read.
   template <class T>
   void CreateForm(T*& reference) {
     reference = new T(this);
-    reference->LoadDescription(T::kDescription, T::kClassName);
-    if (mainForm_ == nullptr) mainForm_ = reference;
+    LoadFormResource(*reference, T::kDescription, T::kClassName);
+    if (Program().mainForm == nullptr) Program().mainForm = reference;
   }
-  TForm* MainForm() const { return mainForm_; }
+  TForm* MainForm() const { return Program().mainForm; }
 
   // Shows the main window and runs the message loop until Terminate.
   void Run();
   // Ends the message loop, modal loops included.
-  void Terminate();
-  bool Terminated() const { return terminated_; }
+  void Terminate() { EndProgram(); }
+  bool Terminated() const { return Program().ending; }
 
   // The window that owns the application's message boxes and shell requests.
   HWND Handle() const;
@@ -65,13 +67,6 @@ class TApplication : public TComponent {
  private:
   std::unique_ptr<QApplication> qt_;
   std::string title_;
-  QIcon icon_;
-  TForm* mainForm_ = nullptr;
-  bool terminated_ = false;
 };
 
 extern TApplication* Application;
-
-// Runs an event handler as the message loop does: an exception that escapes
-// it goes to Application->HandleException and the handler is abandoned.
-void CallEventHandler(const std::function<void()>& handler);

@@ -26,8 +26,3 @@ bool TButton::WidgetEvent(QEvent* event) {
   }
   return TControl::WidgetEvent(event);
 }
-
-void TButton::ReadProperty(const component::PropertyEntry& p, TFormReader& r) {
-  if (p.name == "Caption") SetCaption(r.String(p));
-  else TControl::ReadProperty(p, r);
-}

@@ -13,7 +13,6 @@ class TButton : public TControl {
   std::string Caption() const;
   void SetCaption(const std::string& caption);
   QPushButton* Button() const;
-  void ReadProperty(const component::PropertyEntry& property, TFormReader& reader) override;
 
  protected:
   bool WidgetEvent(QEvent* event) override;

@@ -3,8 +3,8 @@
 #include <QEvent>
 #include <QMouseEvent>
 
-#include "gui/Application.h"
 #include "gui/Form.h"
+#include "gui/ProgramState.h"
 
 namespace {
 TShiftState ShiftOf(const QMouseEvent& e) {
@@ -100,36 +100,17 @@ void TControl::Click() {
   if (OnClick) CallEventHandler([this] { OnClick(this); });
 }
 
+void TControl::SetOnMouseMove(TEvent<TMouseMoveEvent> handler) {
+  onMouseMove_ = std::move(handler);
+  if (onMouseMove_) widget_->setMouseTracking(true);
+}
+
 bool TControl::WidgetEvent(QEvent* event) {
-  if (event->type() != QEvent::MouseMove || !OnMouseMove) return false;
+  if (event->type() != QEvent::MouseMove || !onMouseMove_) return false;
   const auto* e = static_cast<QMouseEvent*>(event);
   const QPoint p = e->position().toPoint();
   const TShiftState shift = ShiftOf(*e);
-  CallEventHandler([this, shift, p] { OnMouseMove(this, shift, p.x(), p.y()); });
+  CallEventHandler([this, shift, p] { onMouseMove_(this, shift, p.x(), p.y()); });
   return true;
 }
 
-void TControl::ReadProperty(const component::PropertyEntry& p, TFormReader& r) {
-  const std::string& n = p.name;
-  if (n == "Left") widget_->move(r.Integer(p), widget_->y());
-  else if (n == "Top") widget_->move(widget_->x(), r.Integer(p));
-  else if (n == "Width") widget_->resize(std::max(0, r.Integer(p)), widget_->height());
-  else if (n == "Height") widget_->resize(widget_->width(), std::max(0, r.Integer(p)));
-  else if (n == "Font.Charset") font_.SetCharset(r.Integer(p));
-  else if (n == "Font.Color") font_.SetColor(r.Color(p));
-  else if (n == "Font.Height") font_.SetHeight(r.Integer(p));
-  else if (n == "Font.Name") font_.SetName(r.String(p));
-  else if (n == "Font.Style") font_.SetStyle(r.FontStyles(p));
-  else if (n == "ParentFont") SetParentFont(r.Boolean(p));
-  else if (n == "Color") SetColor(r.Color(p));
-  else if (n == "Cursor") SetCursor(r.Cursor(p));
-  else if (n == "TabOrder") SetTabOrder(r.Integer(p));
-  else if (n == "Visible") SetVisible(r.Boolean(p));
-  else if (n == "OnClick") OnClick = r.NotifyHandler(p);
-  else if (n == "OnMouseMove") {
-    OnMouseMove = r.MouseMoveHandler(p);
-    widget_->setMouseTracking(true);
-  } else {
-    TStoredProperties::ReadProperty(p, r);
-  }
-}

@@ -6,7 +6,8 @@
 // Bounds are in the form's client pixels. A control uses the form's font
 // until a font property of its own is stored or set (ParentFont false).
 // Mouse moves and clicks over a control go to the control only, never on
-// to the form underneath.
+// to the form underneath. Its stored properties are in the class tables
+// (ControlClasses.cpp).
 #include <memory>
 
 #include <QPointer>
@@ -15,12 +16,11 @@
 #include "component/Component.h"
 #include "gui/Events.h"
 #include "gui/Graphics.h"
-#include "gui/Reader.h"
 
 class TForm;
 class QEvent;
 
-class TControl : public TComponent, public TStoredProperties {
+class TControl : public TComponent {
  public:
   TControl(TForm& form, QWidget* widget);
   ~TControl() override;
@@ -34,10 +34,13 @@ class TControl : public TComponent, public TStoredProperties {
   void SetBounds(int left, int top, int width, int height);
 
   TFont& Font() { return font_; }
+  const TFont& Font() const { return font_; }
   bool ParentFont() const { return parentFont_; }
   void SetParentFont(bool on);
   TColor Color() const { return color_; }
   void SetColor(TColor color);
+  // True once a colour of its own has been set (else it shows its form's).
+  bool OwnColor() const { return ownColor_; }
   TCursor Cursor() const { return cursor_; }
   void SetCursor(TCursor cursor);
   int TabOrder() const { return tabOrder_; }
@@ -45,10 +48,10 @@ class TControl : public TComponent, public TStoredProperties {
   bool Visible() const { return visible_; }
   void SetVisible(bool on);
 
-  TNotifyEvent OnClick;
-  TMouseMoveEvent OnMouseMove;
-
-  void ReadProperty(const component::PropertyEntry& property, TFormReader& reader) override;
+  TEvent<TNotifyEvent> OnClick;
+  const TEvent<TMouseMoveEvent>& OnMouseMove() const { return onMouseMove_; }
+  // Mouse moves over the control are followed once it has a handler.
+  void SetOnMouseMove(TEvent<TMouseMoveEvent> handler);
 
  protected:
   // Calls OnClick as the message loop calls a handler.
@@ -72,4 +75,5 @@ class TControl : public TComponent, public TStoredProperties {
   TCursor cursor_ = crDefault;
   int tabOrder_ = -1;
   bool visible_ = true;
+  TEvent<TMouseMoveEvent> onMouseMove_;
 };

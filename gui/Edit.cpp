@@ -15,9 +15,3 @@ void TEdit::SetMaxLength(int length) {
   maxLength_ = length;
   LineEdit()->setMaxLength(length > 0 ? length : std::numeric_limits<int>::max());
 }
-
-void TEdit::ReadProperty(const component::PropertyEntry& p, TFormReader& r) {
-  if (p.name == "Text") SetText(r.String(p));
-  else if (p.name == "MaxLength") SetMaxLength(r.Integer(p));
-  else TControl::ReadProperty(p, r);
-}

@@ -14,7 +14,6 @@ class TEdit : public TControl {
   int MaxLength() const { return maxLength_; }
   void SetMaxLength(int length);
   QLineEdit* LineEdit() const;
-  void ReadProperty(const component::PropertyEntry& property, TFormReader& reader) override;
 
  private:
   int maxLength_ = 0;

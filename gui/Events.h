@@ -2,7 +2,8 @@
 // The event handler types that stored descriptions bind by name.
 #include <cstdint>
 #include <functional>
-#include <variant>
+
+#include "component/LoadContext.h"
 
 class TComponent;
 
@@ -17,5 +18,8 @@ using TNotifyEvent = std::function<void(TComponent* Sender)>;
 using TMouseMoveEvent = std::function<void(TComponent* Sender, TShiftState Shift, int X, int Y)>;
 using TCloseEvent = std::function<void(TComponent* Sender, TCloseAction& Action)>;
 
-// A form's published method, in one of the shapes above.
-using TMethod = std::variant<TNotifyEvent, TMouseMoveEvent, TCloseEvent>;
+// An event as a control holds it: the handler, and the name of the form's
+// published method it was bound to (stored with the control; a handler set
+// in code has none and is not stored).
+template <class F>
+using TEvent = component::BoundMethod<F>;

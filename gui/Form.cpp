@@ -2,16 +2,12 @@
 
 #include <QCloseEvent>
 #include <QEventLoop>
-#include <QFile>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
 #include <QWindow>
-#include <algorithm>
-#include <vector>
 
-#include "gui/Application.h"
-#include "gui/Control.h"
+#include "gui/ProgramState.h"
 #include "gui/SysUtils.h"
 
 class TForm::FormWindow : public QWidget {
@@ -65,15 +61,6 @@ QMargins FrameOf(const QWidget& window) {
   const QWindow* handle = window.windowHandle();
   return handle != nullptr ? handle->frameMargins() : QMargins();
 }
-
-// The control, or the first control inside it, that the Tab key can reach.
-QWidget* TabStop(QWidget* widget) {
-  if (!widget->isEnabled() || widget->isHidden()) return nullptr;
-  if (widget->focusPolicy() & Qt::TabFocus) return widget;
-  for (QWidget* child : widget->findChildren<QWidget*>())
-    if (child->isEnabled() && !child->isHidden() && (child->focusPolicy() & Qt::TabFocus)) return child;
-  return nullptr;
-}
 }  // namespace
 
 TForm::TForm(TComponent* owner) : TComponent(owner), window_(std::make_unique<FormWindow>(*this)) {
@@ -81,7 +68,7 @@ TForm::TForm(TComponent* owner) : TComponent(owner), window_(std::make_unique<Fo
   font_.OnChange = [this] { ApplyFont(); };
   ApplyFont();
   SetColor(color_);
-  if (Application != nullptr && !Application->Icon().isNull()) window_->setWindowIcon(Application->Icon());
+  if (!Program().icon.isNull()) window_->setWindowIcon(Program().icon);
 }
 
 TForm::~TForm() {
@@ -90,36 +77,6 @@ TForm::~TForm() {
 }
 
 QWidget* TForm::Window() const { return window_.get(); }
-
-void TForm::LoadDescription(const std::string& resource, const std::string& className) {
-  QFile file(QString::fromStdString(resource));
-  if (!file.open(QIODevice::ReadOnly)) throw EReadError("Resource " + resource + " not found");
-  const QByteArray bytes = file.readAll();
-  const component::ObjectEntry entry =
-      component::ParseDescription(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
-  TFormReader reader(*this);
-  reader.ReadForm(entry, className);
-}
-
-void TForm::DescriptionLoaded() { ApplyTabOrder(); }
-
-void TForm::ApplyTabOrder() {
-  std::vector<TControl*> order;
-  for (TComponent* c : Components())
-    if (auto* control = dynamic_cast<TControl*>(c); control != nullptr && control->TabOrder() >= 0)
-      order.push_back(control);
-  std::stable_sort(order.begin(), order.end(),
-                   [](TControl* a, TControl* b) { return a->TabOrder() < b->TabOrder(); });
-  for (size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1]->Widget(), order[i]->Widget());
-  // The window opens with the focus there; a control the keyboard cannot
-  // use (a progress bar) is passed over.
-  for (TControl* control : order) {
-    if (QWidget* stop = TabStop(control->Widget())) {
-      stop->setFocus(Qt::TabFocusReason);
-      break;
-    }
-  }
-}
 
 void TForm::Show() {
   PlaceBeforeShow();
@@ -135,7 +92,7 @@ bool TForm::Visible() const { return window_->isVisible(); }
 
 int TForm::ShowModal() {
   if (Visible() || Modal()) throw EInvalidOperation("Cannot make a visible window modal");
-  if (Application != nullptr && Application->Terminated()) return mrCancel;
+  if (Program().ending) return mrCancel;
   modalResult_ = mrNone;
   window_->setWindowModality(Qt::ApplicationModal);
   Show();
@@ -151,7 +108,7 @@ int TForm::ShowModal() {
   } reset{*this};
   for (;;) {
     loop.exec(QEventLoop::DialogExec);
-    if (Application != nullptr && Application->Terminated()) modalResult_ = mrCancel;
+    if (Program().ending) modalResult_ = mrCancel;
     if (modalResult_ != mrNone && CloseModal()) break;
   }
   return modalResult_;
@@ -161,7 +118,7 @@ int TForm::ShowModal() {
 bool TForm::CloseModal() {
   TCloseAction action = TCloseAction::caHide;
   if (OnClose) OnClose(this, action);
-  if (action == TCloseAction::caNone && !(Application != nullptr && Application->Terminated())) {
+  if (action == TCloseAction::caNone && !Program().ending) {
     modalResult_ = mrNone;
     return false;
   }
@@ -178,11 +135,11 @@ void TForm::Close() {
     SetModalResult(mrCancel);
     return;
   }
-  const bool isMain = Application != nullptr && Application->MainForm() == this;
+  const bool isMain = Program().mainForm == this;
   TCloseAction action = isMain ? TCloseAction::caFree : TCloseAction::caHide;
   if (OnClose) OnClose(this, action);
   if (action == TCloseAction::caNone) return;
-  if (isMain) Application->Terminate();
+  if (isMain) EndProgram();
   else Hide();
 }
 
@@ -191,7 +148,7 @@ void TForm::WindowCloseRequested() {
 }
 
 void TForm::WindowMouseMoved(TShiftState shift, int x, int y) {
-  if (OnMouseMove) CallEventHandler([this, shift, x, y] { OnMouseMove(this, shift, x, y); });
+  if (onMouseMove_) CallEventHandler([this, shift, x, y] { onMouseMove_(this, shift, x, y); });
 }
 
 std::string TForm::Caption() const { return window_->windowTitle().toStdString(); }
@@ -248,7 +205,7 @@ void TForm::SetCursor(TCursor cursor) {
   else window_->unsetCursor();
 }
 
-const TMethod* TForm::FindMethod(const std::string& name) const {
+const std::any* TForm::FindMethod(const std::string& name) const {
   const auto it = methods_.find(name);
   return it == methods_.end() ? nullptr : &it->second;
 }
@@ -258,31 +215,11 @@ bool TForm::BindField(const std::string& name, TComponent* component) {
   return it == fields_.end() || it->second(component);
 }
 
-void TForm::ReadProperty(const component::PropertyEntry& p, TFormReader& r) {
-  const std::string& n = p.name;
-  if (n == "Left" || n == "Top" || n == "Width" || n == "Height") {
-    QRect outer = bounds_.Outer();
-    const int value = r.Integer(p);
-    if (n == "Left") outer.moveLeft(value);
-    else if (n == "Top") outer.moveTop(value);
-    else if (n == "Width") outer.setWidth(value);
-    else outer.setHeight(value);
-    bounds_.Set(outer);
-  } else if (n == "Caption") SetCaption(r.String(p));
-  else if (n == "Color") SetColor(r.Color(p));
-  else if (n == "Cursor") SetCursor(r.Cursor(p));
-  else if (n == "Font.Charset") font_.SetCharset(r.Integer(p));
-  else if (n == "Font.Color") font_.SetColor(r.Color(p));
-  else if (n == "Font.Height") font_.SetHeight(r.Integer(p));
-  else if (n == "Font.Name") font_.SetName(r.String(p));
-  else if (n == "Font.Style") font_.SetStyle(r.FontStyles(p));
-  else if (n == "PixelsPerInch" || n == "TextHeight") r.Integer(p);  // designed for 96 ppi; kept as pixels
-  else if (n == "OnMouseMove") {
-    OnMouseMove = r.MouseMoveHandler(p);
-    window_->setMouseTracking(true);
-  } else if (n == "OnClose") {
-    OnClose = r.CloseHandler(p);
-  } else {
-    TStoredProperties::ReadProperty(p, r);
-  }
+void TForm::ClearFields() {
+  for (auto& [name, bind] : fields_) bind(nullptr);
+}
+
+void TForm::SetOnMouseMove(TEvent<TMouseMoveEvent> handler) {
+  onMouseMove_ = std::move(handler);
+  if (onMouseMove_) window_->setMouseTracking(true);
 }

@@ -4,7 +4,9 @@
 // A form owns its controls and non-visual components; its window (a Qt
 // top-level widget) is the Qt parent of the controls' widgets. A derived
 // form publishes its component fields and its handler methods by name in its
-// constructor; the reader binds them while it loads the description.
+// constructor; the form reader (Reader.h) binds them while it loads the
+// description, and the form's stored properties are in its class table
+// (FormClass.cpp).
 //
 // Showing: Show() makes the window visible and brings it to the front (it is
 // never a second window); ShowModal() shows it application-modal and runs a
@@ -21,6 +23,7 @@
 // The keyboard: when the window opens, the focus is on the first control in
 // tab order that can take it; Enter and Space press a focused button; with
 // CloseOnEscape, Escape acts as the window's close button.
+#include <any>
 #include <functional>
 #include <map>
 #include <memory>
@@ -30,7 +33,6 @@
 #include "gui/Events.h"
 #include "gui/Graphics.h"
 #include "gui/OuterBounds.h"
-#include "gui/Reader.h"
 
 class QWidget;
 class QEventLoop;
@@ -39,7 +41,7 @@ constexpr int mrNone = 0;
 constexpr int mrOk = 1;
 constexpr int mrCancel = 2;
 
-class TForm : public TComponent, public TStoredProperties {
+class TForm : public TComponent {
  public:
   explicit TForm(TComponent* owner);
   ~TForm() override;
@@ -47,8 +49,9 @@ class TForm : public TComponent, public TStoredProperties {
   // The top-level window (and the client area the controls sit on).
   QWidget* Window() const;
 
-  // Reads the stored description from a Qt resource and builds the form.
-  void LoadDescription(const std::string& resource, const std::string& className);
+  // The class its description names (TForm1); "TForm" until one is read.
+  const std::string& ClassName() const { return className_; }
+  void SetClassName(std::string className) { className_ = std::move(className); }
 
   void Show();
   void Hide();
@@ -67,39 +70,51 @@ class TForm : public TComponent, public TStoredProperties {
   int Width() const;
   int Height() const;
   void SetBounds(int left, int top, int width, int height);
+  void SetLeft(int left) { SetBounds(left, Top(), Width(), Height()); }
+  void SetTop(int top) { SetBounds(Left(), top, Width(), Height()); }
+  void SetWidth(int width) { SetBounds(Left(), Top(), width, Height()); }
+  void SetHeight(int height) { SetBounds(Left(), Top(), Width(), height); }
   TFont& Font() { return font_; }
+  const TFont& Font() const { return font_; }
   TColor Color() const { return color_; }
   void SetColor(TColor color);
   TCursor Cursor() const { return cursor_; }
   void SetCursor(TCursor cursor);
   bool CloseOnEscape() const { return closeOnEscape_; }
   void SetCloseOnEscape(bool on) { closeOnEscape_ = on; }
+  // The screen the form was designed for; kept as stored (sizes are pixels).
+  int PixelsPerInch() const { return pixelsPerInch_; }
+  void SetPixelsPerInch(int ppi) { pixelsPerInch_ = ppi; }
+  int TextHeight() const { return textHeight_; }
+  void SetTextHeight(int height) { textHeight_ = height; }
 
-  TMouseMoveEvent OnMouseMove;
-  TCloseEvent OnClose;
+  const TEvent<TMouseMoveEvent>& OnMouseMove() const { return onMouseMove_; }
+  // Mouse moves over the window are followed once it has a handler.
+  void SetOnMouseMove(TEvent<TMouseMoveEvent> handler);
+  TEvent<TCloseEvent> OnClose;
 
-  // For the reader: the published method of that name, or nullptr.
-  const TMethod* FindMethod(const std::string& name) const;
-  // For the reader: sets the published field of that name, if any. False
-  // when the field exists but holds another class.
+  // For the reader: the published method of that name (a TNotifyEvent,
+  // TMouseMoveEvent or TCloseEvent), or nullptr.
+  const std::any* FindMethod(const std::string& name) const;
+  // For the reader: sets the published field of that name, if any, to the
+  // component (nullptr clears it). False when the field exists but holds
+  // another class.
   bool BindField(const std::string& name, TComponent* component);
-  // For the reader: the description has been read.
-  void DescriptionLoaded();
-
-  void ReadProperty(const component::PropertyEntry& property, TFormReader& reader) override;
+  // For the reader: clears every published field (after a failed load).
+  void ClearFields();
 
  protected:
   template <class Form, class... Args>
   void PublishMethod(const std::string& name, void (Form::*method)(Args...)) {
     Form* self = static_cast<Form*>(this);
-    methods_[name] = TMethod(std::function<void(Args...)>(
-        [self, method](Args... args) { (self->*method)(std::forward<Args>(args)...); }));
+    methods_[name] = std::function<void(Args...)>(
+        [self, method](Args... args) { (self->*method)(std::forward<Args>(args)...); });
   }
   template <class T>
   void PublishField(const std::string& name, T*& field) {
     fields_[name] = [&field](TComponent* c) {
       field = dynamic_cast<T*>(c);
-      return field != nullptr;
+      return c == nullptr || field != nullptr;
     };
   }
 
@@ -113,7 +128,6 @@ class TForm : public TComponent, public TStoredProperties {
   void WindowCloseRequested();
   void WindowMouseMoved(TShiftState shift, int x, int y);
   bool CloseModal();
-  void ApplyTabOrder();
 
   std::unique_ptr<FormWindow> window_;
   OuterBounds bounds_;
@@ -121,8 +135,12 @@ class TForm : public TComponent, public TStoredProperties {
   TColor color_ = clBtnFace;
   TCursor cursor_ = crDefault;
   bool closeOnEscape_ = false;
+  int pixelsPerInch_ = 96;
+  int textHeight_ = 13;
+  std::string className_ = "TForm";
+  TEvent<TMouseMoveEvent> onMouseMove_;
   int modalResult_ = mrNone;
   QEventLoop* modalLoop_ = nullptr;
-  std::map<std::string, TMethod> methods_;
+  std::map<std::string, std::any> methods_;
   std::map<std::string, std::function<bool(TComponent*)>> fields_;
 };

@@ -4,18 +4,6 @@
 #include <QPalette>
 #include <algorithm>
 #include <cstdlib>
-#include <map>
-
-std::optional<TColor> ColorFromIdent(const std::string& name) {
-  static const std::map<std::string, TColor> kNames = {
-      {"clBlack", clBlack},         {"clRed", clRed},         {"clGreen", clGreen},
-      {"clBlue", clBlue},           {"clWhite", clWhite},     {"clBtnFace", clBtnFace},
-      {"clWindowText", clWindowText}, {"clWindow", clWindow}, {"clBtnText", clBtnText},
-  };
-  const auto it = kNames.find(name);
-  if (it == kNames.end()) return std::nullopt;
-  return it->second;
-}
 
 QColor ToQColor(TColor color) {
   if ((color & kSystemColor) == kSystemColor) {
@@ -30,14 +18,6 @@ QColor ToQColor(TColor color) {
   }
   return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
                 static_cast<int>((color >> 16) & 0xFF));
-}
-
-std::optional<TFontStyle> FontStyleFromIdent(const std::string& name) {
-  if (name == "fsBold") return fsBold;
-  if (name == "fsItalic") return fsItalic;
-  if (name == "fsUnderline") return fsUnderline;
-  if (name == "fsStrikeOut") return fsStrikeOut;
-  return std::nullopt;
 }
 
 std::string SubstituteFontName(const std::string& name) {
@@ -70,16 +50,6 @@ QFont TFont::ToQFont() const {
   font.setUnderline((style_ & fsUnderline) != 0);
   font.setStrikeOut((style_ & fsStrikeOut) != 0);
   return font;
-}
-
-std::optional<TCursor> CursorFromIdent(const std::string& name) {
-  static const std::map<std::string, TCursor> kNames = {
-      {"crDefault", crDefault},     {"crArrow", crArrow},         {"crCross", crCross},
-      {"crIBeam", crIBeam},         {"crHourGlass", crHourGlass}, {"crHandPoint", crHandPoint},
-  };
-  const auto it = kNames.find(name);
-  if (it == kNames.end()) return std::nullopt;
-  return it->second;
 }
 
 std::optional<Qt::CursorShape> ToQtCursor(TCursor cursor) {

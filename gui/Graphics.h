@@ -1,6 +1,6 @@
 #pragma once
-// Colours, fonts and cursors as the stored descriptions give them, and their
-// Qt equivalents.
+// Colours, fonts and cursors as the stored descriptions give them
+// (GraphicsProperties.h stores them), and their Qt equivalents.
 //
 // A TColor is either a plain colour, 0x00BBGGRR, or one of the system's
 // colours (the kSystemColor bit plus an index), which is looked up in the
@@ -26,15 +26,11 @@ constexpr TColor clWindowText = kSystemColor | 2;
 constexpr TColor clWindow = kSystemColor | 3;
 constexpr TColor clBtnText = kSystemColor | 4;
 
-// The colour named by an identifier of a stored description (clBtnFace,
-// clBlue, ...), or nothing for an unknown name.
-std::optional<TColor> ColorFromIdent(const std::string& name);
 // The colour as Qt shows it; system colours come from the application palette.
 QColor ToQColor(TColor color);
 
 enum TFontStyle : uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 using TFontStyles = uint8_t;
-std::optional<TFontStyle> FontStyleFromIdent(const std::string& name);
 
 // The face that stands in for a font name the descriptions use: "MS Sans
 // Serif" is drawn with Liberation Sans (fonts-liberation), whose widths are
@@ -80,6 +76,5 @@ enum TCursor : int16_t {
   crHourGlass = -11,
   crHandPoint = -21,
 };
-std::optional<TCursor> CursorFromIdent(const std::string& name);
 // The Qt shape; crDefault has none (the widget takes its parent's).
 std::optional<Qt::CursorShape> ToQtCursor(TCursor cursor);

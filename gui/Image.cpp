@@ -30,17 +30,6 @@ void TImage::LoadJpeg(const std::vector<uint8_t>& jpeg) {
   for (int y = 0; y < decoded.height; ++y)
     std::copy_n(decoded.rgb.data() + stride * size_t(y), stride, image.scanLine(y));
   picture_ = std::move(image);
+  jpeg_ = jpeg;
   Widget()->update();
-}
-
-void TImage::ReadProperty(const component::PropertyEntry& p, TFormReader& r) {
-  if (p.name == "Picture.Data") {
-    try {
-      LoadJpeg(r.Bytes(p));
-    } catch (const EInvalidGraphic& e) {
-      r.Fail(p, e.what());
-    }
-  } else {
-    TControl::ReadProperty(p, r);
-  }
 }

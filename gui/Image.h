@@ -15,8 +15,10 @@ class TImage : public TControl {
   // Decodes and shows a JPEG picture; throws EInvalidGraphic.
   void LoadJpeg(const std::vector<uint8_t>& jpeg);
   const QImage& Picture() const { return picture_; }
-  void ReadProperty(const component::PropertyEntry& property, TFormReader& reader) override;
+  // The JPEG file last loaded, as it is stored.
+  const std::vector<uint8_t>& Jpeg() const { return jpeg_; }
 
  private:
   QImage picture_;
+  std::vector<uint8_t> jpeg_;
 };

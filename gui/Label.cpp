@@ -53,19 +53,3 @@ bool TLabel::WidgetEvent(QEvent* event) {
   }
   return TControl::WidgetEvent(event);
 }
-
-void TLabel::ReadProperty(const component::PropertyEntry& p, TFormReader& r) {
-  if (p.name == "Caption") {
-    SetCaption(r.String(p));
-  } else if (p.name == "AutoSize") {
-    SetAutoSize(r.Boolean(p));
-  } else if (p.name == "Alignment") {
-    const std::string& a = r.Ident(p);
-    if (a == "taLeftJustify") SetAlignment(TAlignment::taLeftJustify);
-    else if (a == "taRightJustify") SetAlignment(TAlignment::taRightJustify);
-    else if (a == "taCenter") SetAlignment(TAlignment::taCenter);
-    else r.Fail(p, "unknown alignment " + a);
-  } else {
-    TControl::ReadProperty(p, r);
-  }
-}

@@ -20,7 +20,6 @@ class TLabel : public TControl {
   TAlignment Alignment() const { return alignment_; }
   void SetAlignment(TAlignment alignment);
   QLabel* Label() const;
-  void ReadProperty(const component::PropertyEntry& property, TFormReader& reader) override;
 
  protected:
   bool WidgetEvent(QEvent* event) override;

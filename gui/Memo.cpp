@@ -26,21 +26,10 @@ void TMemo::SetWordWrap(bool on) {
   TextEdit()->setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
 }
 
-void TMemo::ReadProperty(const component::PropertyEntry& p, TFormReader& r) {
-  if (p.name == "Lines.Strings") {
-    SetLines(r.List(p));
-  } else if (p.name == "ReadOnly") {
-    SetReadOnly(r.Boolean(p));
-  } else if (p.name == "WordWrap") {
-    SetWordWrap(r.Boolean(p));
-  } else if (p.name == "ScrollBars") {
-    const std::string& s = r.Ident(p);
-    const bool v = s == "ssVertical" || s == "ssBoth";
-    const bool h = s == "ssHorizontal" || s == "ssBoth";
-    if (!v && !h && s != "ssNone") r.Fail(p, "unknown scroll bars " + s);
-    TextEdit()->setVerticalScrollBarPolicy(v ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-    TextEdit()->setHorizontalScrollBarPolicy(h ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-  } else {
-    TControl::ReadProperty(p, r);
-  }
+void TMemo::SetScrollBars(TScrollStyle scrollBars) {
+  scrollBars_ = scrollBars;
+  const bool v = scrollBars == TScrollStyle::ssVertical || scrollBars == TScrollStyle::ssBoth;
+  const bool h = scrollBars == TScrollStyle::ssHorizontal || scrollBars == TScrollStyle::ssBoth;
+  TextEdit()->setVerticalScrollBarPolicy(v ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+  TextEdit()->setHorizontalScrollBarPolicy(h ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
 }

@@ -8,6 +8,9 @@
 
 class QPlainTextEdit;
 
+// Which scroll bars the memo always shows.
+enum class TScrollStyle : uint8_t { ssNone, ssHorizontal, ssVertical, ssBoth };
+
 class TMemo : public TControl {
  public:
   explicit TMemo(TForm& form);
@@ -17,11 +20,13 @@ class TMemo : public TControl {
   void SetReadOnly(bool on);
   bool WordWrap() const { return wordWrap_; }
   void SetWordWrap(bool on);
+  TScrollStyle ScrollBars() const { return scrollBars_; }
+  void SetScrollBars(TScrollStyle scrollBars);
   QPlainTextEdit* TextEdit() const;
-  void ReadProperty(const component::PropertyEntry& property, TFormReader& reader) override;
 
  private:
   std::vector<std::string> lines_;
   bool readOnly_ = false;
   bool wordWrap_ = true;
+  TScrollStyle scrollBars_ = TScrollStyle::ssNone;
 };

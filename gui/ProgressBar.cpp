@@ -10,15 +10,10 @@ TProgressBar::TProgressBar(TForm& form) : TControl(form, new QProgressBar) {
 }
 
 QProgressBar* TProgressBar::Bar() const { return static_cast<QProgressBar*>(Widget()); }
-int TProgressBar::Position() const { return Bar()->value(); }
+// Qt resets the bar below its minimum when a new range leaves the value out;
+// the position stays within the range.
+int TProgressBar::Position() const { return std::clamp(Bar()->value(), Min(), Max()); }
 void TProgressBar::SetPosition(int position) { Bar()->setValue(std::clamp(position, Min(), Max())); }
 int TProgressBar::Min() const { return Bar()->minimum(); }
 int TProgressBar::Max() const { return Bar()->maximum(); }
 void TProgressBar::SetRange(int min, int max) { Bar()->setRange(min, max); }
-
-void TProgressBar::ReadProperty(const component::PropertyEntry& p, TFormReader& r) {
-  if (p.name == "Min") SetRange(r.Integer(p), Max());
-  else if (p.name == "Max") SetRange(Min(), r.Integer(p));
-  else if (p.name == "Position") SetPosition(r.Integer(p));
-  else TControl::ReadProperty(p, r);
-}

@@ -13,5 +13,4 @@ class TProgressBar : public TControl {
   int Max() const;
   void SetRange(int min, int max);
   QProgressBar* Bar() const;
-  void ReadProperty(const component::PropertyEntry& property, TFormReader& reader) override;
 };

@@ -55,14 +55,3 @@ void TRadioGroup::ButtonClicked(int index) {
   itemIndex_ = index;
   Click();
 }
-
-void TRadioGroup::ReadProperty(const component::PropertyEntry& p, TFormReader& r) {
-  if (p.name == "Caption") SetCaption(r.String(p));
-  else if (p.name == "Items.Strings") SetItems(r.List(p));
-  else if (p.name == "ItemIndex") SetItemIndex(r.Integer(p));
-  else if (p.name == "Columns") {
-    if (r.Integer(p) != 1) r.Fail(p, "only one column is supported");
-  } else {
-    TControl::ReadProperty(p, r);
-  }
-}

@@ -25,7 +25,6 @@ class TRadioGroup : public TControl {
   // The button of an item, for tests and for the screen.
   QRadioButton* Button(int index) const;
   QGroupBox* Box() const;
-  void ReadProperty(const component::PropertyEntry& property, TFormReader& reader) override;
 
  private:
   void ButtonClicked(int index);

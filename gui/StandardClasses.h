@@ -1,4 +1,5 @@
 #pragma once
-// Makes the class library's own controls and the timer known to the reader.
+// Makes the class library's own controls and the timer known to the
+// component layer's registry, by which stored descriptions create them.
 // Safe to call more than once.
 void RegisterStandardClasses();

@@ -29,11 +29,11 @@ class EAbort : public Exception {
   EAbort() : Exception("Operation aborted") {}
 };
 
-// Converts text to a signed 32-bit integer. Accepted: optional leading
-// spaces, an optional "+" or "-", then decimal digits, or hexadecimal digits
-// after "$", "x", "X", "0x" or "0X"; nothing after the digits. Throws
-// EConvertError "'<text>' is not a valid integer value" for anything else,
-// including values outside -2147483648..2147483647.
+// Converts text to a signed 32-bit integer by the component layer's rules
+// (component/TextToInt.h: optional leading spaces, an optional sign, decimal
+// digits or hexadecimal ones after "$", "x", "X", "0x" or "0X", nothing
+// after the digits). Throws EConvertError "'<text>' is not a valid integer
+// value" for anything else, including values outside the 32-bit range.
 int32_t StrToInt(const std::string& text);
 // The same rules; false instead of the exception.
 bool TryStrToInt(const std::string& text, int32_t& value);

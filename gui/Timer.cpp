@@ -1,6 +1,6 @@
 #include "gui/Timer.h"
 
-#include "gui/Application.h"
+#include "gui/ProgramState.h"
 #include "gui/TimerService.h"
 
 TTimer::TTimer(TComponent* owner)
@@ -20,31 +20,17 @@ void TTimer::SetEnabled(bool on) {
   UpdateTimer();
 }
 
-void TTimer::SetOnTimer(TNotifyEvent handler) {
+void TTimer::SetOnTimer(TEvent<TNotifyEvent> handler) {
   onTimer_ = std::move(handler);
   UpdateTimer();
 }
 
 void TTimer::UpdateTimer() {
   handle_->Stop();
-  running_ = enabled_ && interval_ != 0 && onTimer_;
+  running_ = enabled_ && interval_ != 0 && static_cast<bool>(onTimer_);
   if (running_) handle_->Start(interval_);
 }
 
 void TTimer::Tick() {
   if (onTimer_) CallEventHandler([this] { onTimer_(this); });
-}
-
-void TTimer::ReadProperty(const component::PropertyEntry& p, TFormReader& r) {
-  if (p.name == "Interval") {
-    const int32_t v = r.Integer(p);
-    if (v < 0) r.Fail(p, "the period cannot be negative");
-    SetInterval(static_cast<uint32_t>(v));
-  } else if (p.name == "Enabled") {
-    SetEnabled(r.Boolean(p));
-  } else if (p.name == "OnTimer") {
-    SetOnTimer(r.NotifyHandler(p));
-  } else {
-    TStoredProperties::ReadProperty(p, r);
-  }
 }

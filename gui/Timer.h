@@ -12,11 +12,10 @@
 
 #include "component/Component.h"
 #include "gui/Events.h"
-#include "gui/Reader.h"
 
 class TimerHandle;
 
-class TTimer : public TComponent, public TStoredProperties {
+class TTimer : public TComponent {
  public:
   explicit TTimer(TComponent* owner);
   ~TTimer() override;
@@ -25,12 +24,12 @@ class TTimer : public TComponent, public TStoredProperties {
   void SetInterval(uint32_t periodMs);
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool on);
-  const TNotifyEvent& OnTimer() const { return onTimer_; }
-  void SetOnTimer(TNotifyEvent handler);
+  const TEvent<TNotifyEvent>& OnTimer() const { return onTimer_; }
+  void SetOnTimer(TEvent<TNotifyEvent> handler);
+  void SetOnTimer(TNotifyEvent handler) { SetOnTimer(TEvent<TNotifyEvent>{{}, std::move(handler)}); }
   // True while the timer counts toward a tick.
   bool Running() const { return running_; }
 
-  void ReadProperty(const component::PropertyEntry& property, TFormReader& reader) override;
 
  private:
   void UpdateTimer();
@@ -39,6 +38,6 @@ class TTimer : public TComponent, public TStoredProperties {
   uint32_t interval_ = 1000;
   bool enabled_ = true;
   bool running_ = false;
-  TNotifyEvent onTimer_;
+  TEvent<TNotifyEvent> onTimer_;
   std::unique_ptr<TimerHandle> handle_;
 };

@@ -42,6 +42,11 @@ int64_t Number(std::string_view digits) {
   return value;
 }
 
+// The frequencies a step may have, "LOW to HIGH": the tone's own.
+std::string RangeText() {
+  return std::to_string(TToneGen::kFrequencyRange.low) + " to " + std::to_string(TToneGen::kFrequencyRange.high);
+}
+
 // A word for a message: in quotes, control bytes as \xNN, long words cut.
 std::string Shown(std::string_view word) {
   constexpr size_t kShown = 40;
@@ -75,8 +80,10 @@ std::optional<std::string> ParseFrequency(std::string_view text, ProgrammeStep& 
   if (fraction.size() > kMaxDecimals) return "the frequency " + Shown(text) + " has more than three decimals";
   const std::string_view significant = whole.substr(std::min(whole.find_first_not_of('0'), whole.size()));
   const int64_t hertz = significant.size() > 5 ? 100000 : Number(significant);
-  const bool overTop = hertz > 20000 || (hertz == 20000 && fraction.find_first_not_of('0') != std::string_view::npos);
-  if (hertz < 20 || overTop) return "the frequency " + Shown(text) + " is not within 20 to 20000 Hz";
+  constexpr TToneGen::Range kRange = TToneGen::kFrequencyRange;
+  const bool overTop =
+      hertz > kRange.high || (hertz == kRange.high && fraction.find_first_not_of('0') != std::string_view::npos);
+  if (hertz < kRange.low || overTop) return "the frequency " + Shown(text) + " is not within " + RangeText() + " Hz";
   step.hertz = static_cast<int16_t>(hertz);
   step.frequency = std::string(significant);
   if (!fraction.empty()) step.frequency.append(".").append(fraction);
@@ -146,9 +153,10 @@ std::optional<std::string> ParseMinutes(std::string_view text, int64_t& millisec
   const int64_t minutes = significant.size() > 6 ? kMaxStepMinutes + 1 : Number(significant);
   int64_t scale = 1;
   for (size_t i = 0; i < fraction.size(); ++i) scale *= 10;
-  const int64_t part = fraction.empty() ? 0 : (Number(fraction) * 60000 * 2 + scale) / (scale * 2);
-  const int64_t ms = minutes * 60000 + part;
-  if (ms > kMaxStepMinutes * 60000) return "the minutes " + Shown(text) + " are not within 0 to 35791";
+  const int64_t part = fraction.empty() ? 0 : (Number(fraction) * kMillisecondsPerMinute * 2 + scale) / (scale * 2);
+  const int64_t ms = minutes * kMillisecondsPerMinute + part;
+  if (ms > kMaxStepMinutes * kMillisecondsPerMinute)
+    return "the minutes " + Shown(text) + " are not within 0 to " + std::to_string(kMaxStepMinutes);
   if (ms == 0 && fraction.find_first_not_of('0') != std::string_view::npos)
     return "the minutes " + Shown(text) + " come to less than a millisecond";
   milliseconds = ms;
@@ -199,7 +207,8 @@ std::optional<ProgrammeError> ReadProgramme(std::string_view text, Programme& pr
       continue;
     }
     if (line.starts_with("title:")) return ProgrammeError{number, "a second title"};
-    if (read.steps.size() == kMaxProgrammeSteps) return ProgrammeError{number, "more than 999 steps"};
+    if (read.steps.size() == kMaxProgrammeSteps)
+      return ProgrammeError{number, "more than " + std::to_string(kMaxProgrammeSteps) + " steps"};
     ProgrammeStep step;
     if (auto error = ReadStep(line, step)) return ProgrammeError{number, *error};
     read.steps.push_back(std::move(step));
@@ -215,8 +224,8 @@ std::string WriteProgramme(const Programme& programme) {
   std::string text =
       "# A tonegen programme: the title, then one step a line,\n"
       "#   FREQUENCY [MINUTES] [WAVEFORM]\n"
-      "# FREQUENCY in Hz, 20 to 20000; the tone plays its whole hertz.\n"
-      "# MINUTES 0 to 35791 (0 waits for a key); WAVEFORM sine, square,\n"
+      "# FREQUENCY in Hz, " + RangeText() + "; the tone plays its whole hertz.\n"
+      "# MINUTES 0 to " + std::to_string(kMaxStepMinutes) + " (0 waits for a key); WAVEFORM sine, square,\n"
       "# triangle, sawtooth or noise. A step without them takes the player's.\n";
   text += "title: " + programme.title + "\n";
   for (const ProgrammeStep& step : programme.steps) {

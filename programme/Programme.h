@@ -47,6 +47,7 @@ struct Programme {
 constexpr int kMaxProgrammeSteps = 999;
 // The longest step the window's timer can count, in minutes.
 constexpr int64_t kMaxStepMinutes = 35791;
+constexpr int64_t kMillisecondsPerMinute = 60000;
 
 // The window's twenty steps, with no length or waveform of their own.
 Programme BuiltinProgramme();

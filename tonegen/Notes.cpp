@@ -16,8 +16,9 @@ namespace {
 
 constexpr int64_t kRejected = -1;
 constexpr int32_t kHighestNoteNumber = 121;  // the number form stops here
-constexpr int32_t kLowestFrequency = 20;
-constexpr int32_t kHighestFrequency = 20000;
+// A note must name a frequency the tone can take.
+constexpr int32_t kLowestFrequency = TToneGen::kFrequencyRange.low;
+constexpr int32_t kHighestFrequency = TToneGen::kFrequencyRange.high;
 
 // Semitones above A of the plain letters A to G.
 constexpr int kPlainSemitone[7] = {0, 2, 3, 5, 7, 8, 10};
@@ -132,7 +133,7 @@ int32_t TToneGen::SetNote(const std::string& note) {
   int32_t octave = FNoteOctave;
   const int32_t f = NoteToFrequency(note, octave);
   if (f <= 0) return 0;
-  SetFrequency(static_cast<int16_t>(f));  // 20..20000 fits
+  SetFrequency(static_cast<int16_t>(f));  // within kFrequencyRange: fits
   FNoteOctave = octave;
   FWaveStale = true;
   return f;

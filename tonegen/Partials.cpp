@@ -43,12 +43,16 @@ void TToneGen::SetAMUseMultiplier(LongBool value) {
   FWaveStale = true;
 }
 
-void TToneGen::ResetAM() {
+void TToneGen::ResetRows() {
   for (int i = 0; i < kPartialRows; ++i) {
-    FAMAmplitudes[i] = 0;
-    FAMWaveforms[i] = tgSine;
-    FAMFrequencies[i] = static_cast<float>(i + 1) / 2.0f;
+    FAMAmplitudes[i] = kDefaultPartialAmplitude;
+    FAMWaveforms[i] = kDefaultPartialWaveform;
+    FAMFrequencies[i] = DefaultPartialFrequency(i);
   }
+}
+
+void TToneGen::ResetAM() {
+  ResetRows();
   FWaveStale = true;
 }
 

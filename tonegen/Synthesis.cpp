@@ -61,8 +61,8 @@ uint32_t Random(uint32_t n) {
 
 void WriteWaveHeader(LongBool Stereo, LongBool Is16Bit, LongBool HiQ, int32_t DataSize, TWaveHeader& header) {
   const uint16_t channels = Stereo ? 2 : 1;
-  const uint16_t bitsPerSample = Is16Bit ? 16 : 8;
-  const uint32_t sampleRate = HiQ ? 96000 : 44100;
+  const uint16_t bitsPerSample = TToneGen::SampleBits(Is16Bit ? tg16Bit : tg8Bit);
+  const uint32_t sampleRate = TToneGen::SampleRate(HiQ ? tgHiQ : tgLoQ);
   std::memcpy(header.riffTag, "RIFF", 4);
   header.riffSize = static_cast<uint32_t>(DataSize) + 36u;
   std::memcpy(header.waveTag, "WAVE", 4);
@@ -155,5 +155,5 @@ int16_t TToneGen::PartialFrequency(int row) {
   // the 16-bit range keeps the side it falls out on.
   const long double whole = std::trunc(product);
   const int16_t fitted = whole < -32768 ? int16_t{-32768} : whole > 32767 ? int16_t{32767} : static_cast<int16_t>(whole);
-  return CheckRange(20, 20000, fitted);
+  return CheckRange(kFrequencyRange.low, kFrequencyRange.high, fitted);
 }

@@ -35,38 +35,13 @@ uint8_t* AllocateImageMemory(size_t bytes) { return static_cast<uint8_t*>(g_allo
 void ReleaseImageMemory(uint8_t* block) { g_allocator.release(block); }
 
 TToneGen::TToneGen(TComponent* owner) : TComponent(owner) {
-  FWaveStale = FEnvelopeStale = FPlainStale = FPlaybackIdle = true;
-  DataBuffer = nullptr;
-  FDataBufferSize = 0;
-  FFrequency = 440;
-  FDuration = 100;
-  FWaveform = tgSine;
-  FAttack = 10;
-  FHold = 5;
-  FDecay = 20;
-  FSustain = 50;
-  FRelease = 30;
-  FAsync = true;
-  FLoop = false;
-  FResolution = tg16Bit;
-  FQuality = tgHiQ;
-  FLeftVolume = 100;
-  FRightVolume = 100;
-  FStereo = false;
-  FAMUseMultiplier = true;
-  FNoteOctave = 4;
-  FAMLevel = tgAMLevel1;
-  // Every partial silent, frequencies 0.5, 1.0 ... 4.0 (as ResetAM gives).
-  for (int i = 0; i < kPartialRows; ++i) {
-    FAMAmplitudes[i] = 0;
-    FAMWaveforms[i] = tgSine;
-    FAMFrequencies[i] = static_cast<float>(i + 1) / 2.0f;
-  }
+  // The fields start from their defaults (ToneGen.h); the partial rows and
+  // the selected-partial fields copied from row AMLevel remain.
+  ResetRows();
   FAMFrequency = FAMFrequencies[FAMLevel];
   FAMWaveform = FAMWaveforms[FAMLevel];
   FAMAmplitude = FAMAmplitudes[FAMLevel];
   for (int32_t& octave : FAMOctaves) octave = FNoteOctave;
-  FDeviceId = 0;
   // The first generator running in the program keeps the device volume to
   // give it back at the end, and turns the device up to its own (full).
   if (InstanceCount == 0 && !Designing()) {
@@ -101,12 +76,12 @@ int16_t TToneGen::CheckRange(int16_t low, int16_t high, int16_t value) {
 
 void TToneGen::SetFrequency(int16_t value) {
   FWaveStale = true;
-  FFrequency = CheckRange(20, 20000, value);
+  FFrequency = CheckRange(kFrequencyRange.low, kFrequencyRange.high, value);
 }
 
 void TToneGen::SetDuration(int16_t value) {
   FWaveStale = true;
-  FDuration = CheckRange(10, 32767, value);
+  FDuration = CheckRange(kDurationRange.low, kDurationRange.high, value);
 }
 
 void TToneGen::SetWaveform(TTGWave value) {

@@ -98,9 +98,9 @@ class TToneGen : public TComponent {
   ~TToneGen() override;
 
   // ---- Published properties (declaration order) --------------------------
-  int16_t Frequency() const { return FFrequency; }  // Hz, 20..20000
+  int16_t Frequency() const { return FFrequency; }  // Hz, kFrequencyRange
   void SetFrequency(int16_t value);
-  int16_t Duration() const { return FDuration; }  // ms, 10..32767
+  int16_t Duration() const { return FDuration; }  // ms, kDurationRange
   void SetDuration(int16_t value);
   TTGWave Waveform() const { return FWaveform; }
   void SetWaveform(TTGWave value);
@@ -173,11 +173,47 @@ class TToneGen : public TComponent {
 
   void DefineProperties(TFiler& filer) override;
 
+  // ---- Ranges and defaults ---------------------------------------------------
+  // Said once, here: the fields start from the defaults, the setters clamp
+  // into the ranges, a stored description leaves out a property that holds
+  // its default, and the tools' checks and help texts quote them.
+  struct Range {
+    int16_t low, high;  // inclusive
+  };
+  static constexpr Range kFrequencyRange{20, 20000};  // Hz
+  static constexpr Range kDurationRange{10, 32767};   // ms
+  static constexpr Range kPercentRange{0, 100};       // CheckPercent
+  // What Resolution and Quality stand for.
+  static constexpr uint16_t SampleBits(TTGResolution r) { return r == tg16Bit ? 16 : 8; }
+  static constexpr uint32_t SampleRate(TTGQuality q) { return q == tgHiQ ? 96000 : 44100; }  // Hz
+  static constexpr int16_t kDefaultFrequency = 440;
+  static constexpr int16_t kDefaultDuration = 100;
+  static constexpr TTGWave kDefaultWaveform = tgSine;
+  static constexpr int16_t kDefaultAttack = 10;
+  static constexpr int16_t kDefaultHold = 5;
+  static constexpr int16_t kDefaultDecay = 20;
+  static constexpr int16_t kDefaultSustain = 50;
+  static constexpr int16_t kDefaultRelease = 30;
+  static constexpr bool kDefaultAsync = true;
+  static constexpr bool kDefaultLoop = false;
+  static constexpr TTGResolution kDefaultResolution = tg16Bit;
+  static constexpr TTGQuality kDefaultQuality = tgHiQ;
+  static constexpr int16_t kDefaultVolume = 100;  // left and right
+  static constexpr bool kDefaultStereo = false;
+  static constexpr bool kDefaultAMUseMultiplier = true;
+  static constexpr int32_t kDefaultOctave = 4;
+  static constexpr TTGAMLevel kDefaultAMLevel = tgAMLevel1;
+  // Every partial row starts, and ResetAM leaves it, silent: a sine at
+  // (row + 1) / 2, that is 0.5, 1.0 ... 4.0.
+  static constexpr int16_t kDefaultPartialAmplitude = 0;
+  static constexpr TTGWave kDefaultPartialWaveform = tgSine;
+  static constexpr float DefaultPartialFrequency(int row) { return static_cast<float>(row + 1) / 2.0f; }
+
  private:
   friend struct ToneGenTestAccess;
 
   int16_t CheckRange(int16_t low, int16_t high, int16_t value);
-  int16_t CheckPercent(int16_t value) { return CheckRange(0, 100, value); }
+  int16_t CheckPercent(int16_t value) { return CheckRange(kPercentRange.low, kPercentRange.high, value); }
   void StartPlayback();
   uint32_t ReadDeviceVolume(bool& read);  // read: the device answered the query
   void ApplyVolume();
@@ -185,6 +221,7 @@ class TToneGen : public TComponent {
   int16_t PartialFrequency(int row);  // Hz of a partial's pass, 0 when silent
   void ApplyEnvelope(uint8_t* data, int32_t size, LongBool stereo);
   void ReleaseImage();
+  void ResetRows();  // every partial row to its default, unflagged
   void ReadAMArray(TStream& stream);
   void WriteAMArray(TStream& stream);
 
@@ -195,28 +232,29 @@ class TToneGen : public TComponent {
   LongBool FPlaybackIdle = true;
   uint8_t* DataBuffer = nullptr;
   int32_t FDataBufferSize = 0;
-  int16_t FFrequency = 440;
-  int16_t FDuration = 100;
-  TTGWave FWaveform = tgSine;
-  int16_t FAttack = 10;
-  int16_t FHold = 5;
-  int16_t FDecay = 20;
-  int16_t FSustain = 50;
-  int16_t FRelease = 30;
-  LongBool FAsync = true;
-  LongBool FLoop = false;
-  TTGResolution FResolution = tg16Bit;
-  TTGQuality FQuality = tgHiQ;
-  int16_t FLeftVolume = 100;
-  int16_t FRightVolume = 100;
+  int16_t FFrequency = kDefaultFrequency;
+  int16_t FDuration = kDefaultDuration;
+  TTGWave FWaveform = kDefaultWaveform;
+  int16_t FAttack = kDefaultAttack;
+  int16_t FHold = kDefaultHold;
+  int16_t FDecay = kDefaultDecay;
+  int16_t FSustain = kDefaultSustain;
+  int16_t FRelease = kDefaultRelease;
+  LongBool FAsync = kDefaultAsync;
+  LongBool FLoop = kDefaultLoop;
+  TTGResolution FResolution = kDefaultResolution;
+  TTGQuality FQuality = kDefaultQuality;
+  int16_t FLeftVolume = kDefaultVolume;
+  int16_t FRightVolume = kDefaultVolume;
   uint32_t FDeviceId = 0;
-  LongBool FStereo = false;
-  int16_t FAMAmplitude = 0;
-  TTGWave FAMWaveform = tgSine;
-  float FAMFrequency = 0.5f;
-  LongBool FAMUseMultiplier = true;
-  int32_t FNoteOctave = 4;
-  TTGAMLevel FAMLevel = tgAMLevel1;
+  LongBool FStereo = kDefaultStereo;
+  // The selected-partial fields: the constructor copies row AMLevel here.
+  int16_t FAMAmplitude = kDefaultPartialAmplitude;
+  TTGWave FAMWaveform = kDefaultPartialWaveform;
+  float FAMFrequency = DefaultPartialFrequency(kDefaultAMLevel);
+  LongBool FAMUseMultiplier = kDefaultAMUseMultiplier;
+  int32_t FNoteOctave = kDefaultOctave;
+  TTGAMLevel FAMLevel = kDefaultAMLevel;
   int16_t FAMAmplitudes[kPartialRows] = {};
   TTGWave FAMWaveforms[kPartialRows] = {};
   float FAMFrequencies[kPartialRows] = {};

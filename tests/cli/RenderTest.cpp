@@ -11,13 +11,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/cli/ToolProcess.h"
 #include "tonegen/ToneGen.h"
+#include "tonegen/ToneSettings.h"
 
 namespace {
 
@@ -43,95 +45,58 @@ class RenderTest : public ::testing::Test {
   std::string target;
 };
 
-std::string ImageOf(const std::function<void(TToneGen&)>& configure, bool envelope) {
+std::string ImageOf(const ToneSettings& settings, bool envelope) {
   TToneGen g(nullptr);
-  configure(g);
+  Apply(settings, g);
   if (!(envelope ? g.PrepareADSR() : g.Prepare())) return {};
   return {reinterpret_cast<const char*>(g.GetDataBuffer()), static_cast<size_t>(g.DataBufferSize())};
+}
+
+// The settings with some partial rows changed (row, then the row's values).
+ToneSettings WithRows(ToneSettings s, std::initializer_list<std::pair<int, ToneSettings::Partial>> rows) {
+  for (const auto& [row, partial] : rows) s.partials[static_cast<size_t>(row)] = partial;
+  return s;
 }
 
 struct RenderCase {
   const char* name;
   std::vector<std::string> options;
-  std::function<void(TToneGen&)> configure;  // the same settings, in process
-  bool envelope = false;                      // the image is PrepareADSR's
+  ToneSettings settings;  // the same settings, in process
+  bool envelope = false;  // the image is PrepareADSR's
 };
 
 void PrintTo(const RenderCase& c, std::ostream* os) { *os << c.name; }
 
 const RenderCase kRenderCases[] = {
-    {"Defaults", {}, [](TToneGen&) {}},
+    {"Defaults", {}, {}},
     {"ProgrammeSquare",
      {"--frequency", "9918", "--duration", "3000", "--waveform", "square"},
-     [](TToneGen& g) {
-       g.SetFrequency(9918);
-       g.SetDuration(3000);
-       g.SetWaveform(tgSquare);
-     }},
+     {.frequency = 9918, .duration = 3000, .waveform = tgSquare}},
     {"EightBitLowRateStereoByOrdinal",
      {"--waveform=3", "--bits", "8", "--rate", "44100", "--stereo", "--frequency=1000"},
-     [](TToneGen& g) {
-       g.SetWaveform(tgSawtooth);
-       g.SetResolution(tg8Bit);
-       g.SetQuality(tgLoQ);
-       g.SetStereo(true);
-       g.SetFrequency(1000);
-     }},
-    {"RangeEdges",
-     {"--frequency", "20000", "--duration", "10"},
-     [](TToneGen& g) {
-       g.SetFrequency(20000);
-       g.SetDuration(10);
-     }},
+     {.frequency = 1000, .waveform = tgSawtooth, .resolution = tg8Bit, .quality = tgLoQ, .stereo = true}},
+    {"RangeEdges", {"--frequency", "20000", "--duration", "10"}, {.frequency = 20000, .duration = 10}},
     {"PartialsAtTheirLimits",
      {"--partial", "0:30:sine:0.5", "--partial", "2:100:square:2", "--partial", "3:0:4:20000"},
-     [](TToneGen& g) {
-       g.SetAMParameter(tgAMLevel1, 30, 0.5f, tgSine);
-       g.SetAMParameter(tgAMLevel3, 100, 2.0f, tgSquare);
-       g.SetAMParameter(tgAMLevel4, 0, 20000.0f, tgNoise);
-     }},
+     WithRows({}, {{0, {30, 0.5f, tgSine}}, {2, {100, 2.0f, tgSquare}}, {3, {0, 20000.0f, tgNoise}}})},
     {"PartialInHz",
      {"--hz", "--partial", "1:50:triangle:330.75", "--rate", "44100"},
-     [](TToneGen& g) {
-       g.SetAMUseMultiplier(false);
-       g.SetAMParameter(tgAMLevel2, 50, 330.75f, tgTriangle);
-       g.SetQuality(tgLoQ);
-     }},
-    {"EnvelopeDefaults", {"--envelope"}, [](TToneGen&) {}, true},
+     WithRows({.quality = tgLoQ, .useMultiplier = false}, {{1, {50, 330.75f, tgTriangle}}})},
+    {"EnvelopeDefaults", {"--envelope"}, {}, true},
     {"EnvelopeSettings",
      {"--envelope", "--waveform", "square", "--attack", "100", "--hold=0", "--decay", "0", "--sustain", "80",
       "--release", "25", "--stereo"},
-     [](TToneGen& g) {
-       g.SetWaveform(tgSquare);
-       g.SetAttack(100);
-       g.SetHold(0);
-       g.SetDecay(0);
-       g.SetSustain(80);
-       g.SetRelease(25);
-       g.SetStereo(true);
-     },
+     {.waveform = tgSquare, .stereo = true, .attack = 100, .hold = 0, .decay = 0, .sustain = 80, .release = 25},
      true},
     {"NotesAfterTheFrequencyWithTheirOctaveCarried",
      {"--note", "<A", "--frequency", "1000", "--note", "C#", "--duration", "20"},
-     [](TToneGen& g) {
-       g.SetDuration(20);
-       g.SetFrequency(277);  // C# in octave 3, where <A left the octave
-     }},
+     {.frequency = 277, .duration = 20}},  // C# in octave 3, where <A left the octave
     {"PartialNotesAsRatiosOfTheFinalFrequency",
      {"--am-note", "2:O5A", "--partial", "2:80:square:9", "--am-note", "2:E", "--note", "N36", "--duration", "20"},
-     [](TToneGen& g) {
-       g.SetDuration(20);
-       g.SetAMParameter(tgAMLevel3, 80, static_cast<float>(1319.0 / 220.0), tgSquare);
-       g.SetFrequency(220);
-     }},
+     WithRows({.frequency = 220, .duration = 20}, {{2, {80, static_cast<float>(1319.0 / 220.0), tgSquare}}})},
     {"PartialNoteInHz",
      {"--hz", "--am-note=0:o3c", "--partial", "1:40:sine:100", "--duration", "20"},
-     [](TToneGen& g) {
-       g.SetDuration(20);
-       g.SetAMUseMultiplier(false);
-       g.SetAMParameter(tgAMLevel1, 0, 262.0f, tgSine);
-       g.SetAMParameter(tgAMLevel2, 40, 100.0f, tgSine);
-     }},
+     WithRows({.duration = 20, .useMultiplier = false}, {{0, {0, 262.0f, tgSine}}, {1, {40, 100.0f, tgSine}}})},
 };
 
 class RenderCaseTest : public RenderTest, public ::testing::WithParamInterface<RenderCase> {};
@@ -142,7 +107,7 @@ TEST_P(RenderCaseTest, WritesTheComponentsImage) {
   const Result r = Run(args);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  const std::string expected = ImageOf(GetParam().configure, GetParam().envelope);
+  const std::string expected = ImageOf(GetParam().settings, GetParam().envelope);
   ASSERT_FALSE(expected.empty());
   const std::string written = ReadText(target);
   EXPECT_EQ(written.size(), expected.size());
@@ -251,7 +216,7 @@ TEST_F(RenderTest, BadUsageAndValuesOutOfRangeSaySoInOneLineAndTouchNoFile) {
 }
 
 TEST_F(RenderTest, StandardOutputTakesTheImage) {
-  const std::string expected = ImageOf([](TToneGen& g) { g.SetWaveform(tgSquare); }, false);
+  const std::string expected = ImageOf({.waveform = tgSquare}, false);
   for (const char* name : {"-", "/dev/stdout"}) {
     const Result r = Run({"render", "-o", name, "--waveform", "square"});
     EXPECT_EQ(r.status, 0) << name << ": " << r.err;

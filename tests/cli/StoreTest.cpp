@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 
 #include "component/Streaming.h"
 #include "tests/cli/ToolProcess.h"
 #include "tonegen/ToneGen.h"
 #include "tonegen/ToneGenClass.h"
+#include "tonegen/ToneSettings.h"
 
 namespace {
 
@@ -32,11 +32,11 @@ const char kPreset[] =
     "    00008040}\n"
     "end\n";
 
-std::string Stored(const std::function<void(TToneGen&)>& configure) {
+std::string Stored(const ToneSettings& settings) {
   RegisterToneGenClass();
   TToneGen g(nullptr);
   g.SetName("ToneGen1");
-  configure(g);
+  Apply(settings, g);
   return component::StoreToText(g);
 }
 
@@ -59,21 +59,16 @@ class StoreTest : public ::testing::Test {
 TEST_F(StoreTest, PrintsTheStoredDescriptionOfTheConfiguredGenerator) {
   const Result fresh = Run({"store"});
   EXPECT_EQ(fresh.status, 0) << fresh.err;
-  EXPECT_EQ(fresh.out, Stored([](TToneGen&) {}));
+  EXPECT_EQ(fresh.out, Stored({}));
   EXPECT_NE(fresh.out.find("object ToneGen1: TToneGen\n"), std::string::npos);
 
   const Result r = Run({"store", "--frequency", "9918", "--waveform", "square", "--bits", "8", "--stereo", "--partial",
                         "3:40:noise:1000", "--hz"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out, Stored([](TToneGen& g) {
-              g.SetFrequency(9918);
-              g.SetWaveform(tgSquare);
-              g.SetResolution(tg8Bit);
-              g.SetStereo(true);
-              g.SetAMParameter(tgAMLevel4, 40, 1000.0f, tgNoise);
-              g.SetAMUseMultiplier(false);
-            }));
+  ToneSettings s{.frequency = 9918, .waveform = tgSquare, .resolution = tg8Bit, .stereo = true, .useMultiplier = false};
+  s.partials[3] = {40, 1000.0f, tgNoise};
+  EXPECT_EQ(r.out, Stored(s));
 }
 
 TEST_F(StoreTest, StoringALoadedPresetGivesItBack) {

@@ -17,6 +17,7 @@
 #include "gui/Button.h"
 #include "gui/Edit.h"
 #include "gui/Label.h"
+#include "gui/Reader.h"
 #include "gui/SysUtils.h"
 #include "platform/dialogs.h"
 
@@ -73,7 +74,7 @@ struct FormFixture : ::testing::Test {
 
   TTestForm* Load(const std::string& text = FormText()) {
     auto* form = new TTestForm(&app);
-    TFormReader(*form).ReadForm(component::ParseDescription(text), "TTestForm");
+    ReadForm(*form, component::ParseDescription(text), "TTestForm");
     return form;
   }
 
@@ -110,8 +111,11 @@ TEST_F(FormFixture, AnUnknownHandlerPropertyOrClassIsAReadErrorNamingTheLine) {
       {"OnClose = FormClose", "OnClose = Button1Click", 7, "OnClose"},
       {"Caption = \"OK\"", "Kaption = \"OK\"", 18, "Kaption"},
       {"Caption = \"OK\"", "Caption = 12", 18, "Caption"},
+      {"TabOrder = 1", "Visible = True", 19, "Visible"},  // booleans are true and false
+      {"TabOrder = 1", "Cursor = crWait", 19, "Cursor"},
       {"object Edit1: TEdit", "object Edit1: TMystery", 22, ""},
       {"object Edit1: TEdit", "object Edit1: TLabel", 22, ""},  // the field holds a TEdit
+      {"TabOrder = 0", "TabOrder = 0\n    object Inner: TButton\n    end", 29, ""},  // a control in a control
   };
   for (const Case& c : cases) {
     std::string text = FormText();

@@ -26,6 +26,7 @@
 #include "platform/winmm.h"
 #include "tonegen/ToneGen.h"
 #include "tonegen/ToneGenClass.h"
+#include "tonegen/ToneSettings.h"
 
 namespace {
 
@@ -165,26 +166,6 @@ void EditPartials(Rng& r, TToneGen& g) {
   }
 }
 
-// Everything the image depends on, through the setters; the rows go in
-// unchanged (SetAMParameter), after the properties that write rows.
-void CopySettings(const TToneGen& from, TToneGen& to) {
-  to.SetFrequency(from.Frequency());
-  to.SetDuration(from.Duration());
-  to.SetWaveform(from.Waveform());
-  to.SetAttack(from.Attack());
-  to.SetHold(from.Hold());
-  to.SetDecay(from.Decay());
-  to.SetSustain(from.Sustain());
-  to.SetRelease(from.Release());
-  to.SetResolution(from.Resolution());
-  to.SetQuality(from.Quality());
-  to.SetStereo(from.Stereo());
-  to.SetAMUseMultiplier(from.AMUseMultiplier());
-  for (int row = 0; row < kPartialRows; ++row)
-    to.SetAMParameter(static_cast<TTGAMLevel>(row), from.AMAmplitudes(row), from.AMFrequencies(row),
-                      from.AMWaveforms(row));
-}
-
 std::vector<uint8_t> Image(const TToneGen& g) {
   if (g.GetDataBuffer() == nullptr) return {};
   return {g.GetDataBuffer(), g.GetDataBuffer() + g.DataBufferSize()};
@@ -192,7 +173,7 @@ std::vector<uint8_t> Image(const TToneGen& g) {
 
 std::vector<uint8_t> FreshImage(const TToneGen& settings, bool envelope) {
   TToneGen fresh(nullptr);
-  CopySettings(settings, fresh);
+  Apply(SettingsOf(settings), fresh);
   if (!(envelope ? fresh.PrepareADSR() : fresh.Prepare())) Fail("a fresh build failed");
   return Image(fresh);
 }

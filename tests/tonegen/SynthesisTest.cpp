@@ -14,27 +14,9 @@
 #include "tests/tonegen/ImageSamples.h"
 #include "tests/tonegen/ToneGenTestAccess.h"
 #include "tonegen/ToneGen.h"
+#include "tonegen/ToneSettings.h"
 
 namespace {
-
-// A generator with the given format, built once.
-struct Tone {
-  int16_t frequency = 440;
-  int16_t duration = 100;
-  TTGWave waveform = tgSine;
-  TTGResolution resolution = tg16Bit;
-  TTGQuality quality = tgHiQ;
-  bool stereo = false;
-};
-
-void Configure(TToneGen& g, const Tone& t) {
-  g.SetFrequency(t.frequency);
-  g.SetDuration(t.duration);
-  g.SetWaveform(t.waveform);
-  g.SetResolution(t.resolution);
-  g.SetQuality(t.quality);
-  g.SetStereo(t.stereo);
-}
 
 void Build(TToneGen& g) { ASSERT_TRUE(g.Prepare()); }
 
@@ -104,7 +86,7 @@ TEST(ImageSizeTest, DataSizeIsTheTruncatedByteCountOfTheDuration) {
       SCOPED_TRACE(::testing::Message() << c.duration << " ms, res " << int{c.resolution} << " q "
                                         << int{c.quality} << " stereo " << stereo);
       TToneGen g(nullptr);
-      Configure(g, {440, c.duration, tgSine, c.resolution, c.quality, stereo});
+      Apply({440, c.duration, tgSine, c.resolution, c.quality, stereo}, g);
       Build(g);
       const int32_t dataSize = stereo ? 2 * c.dataSize : c.dataSize;
       EXPECT_EQ(Le32(g.GetDataBuffer() + 40), static_cast<uint32_t>(dataSize));
@@ -133,7 +115,7 @@ TEST(SineTest, Default440HzStartsAndPeaksAsWorkedOut) {
 
 TEST(SquareTest, ProgrammeTone9918HzFollowsTheExactFrequency) {
   TToneGen g(nullptr);
-  Configure(g, {9918, 3000, tgSquare, tg16Bit, tgHiQ, false});
+  Apply({9918, 3000, tgSquare, tg16Bit, tgHiQ, false}, g);
   Build(g);
   EXPECT_EQ(g.DataBufferSize(), 576076);
   // Cycles of 9, 10, 10, 9, 10 frames; the low half always 5 frames.
@@ -158,7 +140,7 @@ class EightBit1000HzTest : public ::testing::TestWithParam<EightBitCase> {};
 TEST_P(EightBit1000HzTest, FirstCycleAsWorkedOut) {
   const EightBitCase& c = GetParam();
   TToneGen g(nullptr);
-  Configure(g, {1000, 10, c.waveform, tg8Bit, tgLoQ, false});
+  Apply({1000, 10, c.waveform, tg8Bit, tgLoQ, false}, g);
   Build(g);
   EXPECT_EQ(g.DataBufferSize(), 441 + 76);
   EXPECT_EQ(Bytes(g, 0, static_cast<int32_t>(c.start.size())), c.start);
@@ -181,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TriangleTest, RisesToTheTopAtHalfCycleThenFallsBack) {
   TToneGen g(nullptr);
-  Configure(g, {1000, 10, tgTriangle, tg8Bit, tgLoQ, false});
+  Apply({1000, 10, tgTriangle, tg8Bit, tgLoQ, false}, g);
   Build(g);
   std::vector<int> cycle = Bytes(g, 0, 44);
   for (int i = 1; i <= 22; ++i) EXPECT_GT(cycle[i], cycle[i - 1]) << "rising at " << i;
@@ -194,12 +176,12 @@ TEST(NoiseTest, SeedOneGivesTheKnownValuesAndRepeats) {
   const uint32_t callerSeed = 0xDEADBEEF;
   SetRandSeed(callerSeed);
   TToneGen g8(nullptr);
-  Configure(g8, {440, 100, tgNoise, tg8Bit, tgHiQ, false});
+  Apply({440, 100, tgNoise, tg8Bit, tgHiQ, false}, g8);
   Build(g8);
   EXPECT_EQ(Bytes(g8, 0, 6), (std::vector<int>{9, 220, 52, 70, 172, 82}));
 
   TToneGen g16(nullptr);
-  Configure(g16, {440, 100, tgNoise, tg16Bit, tgHiQ, false});
+  Apply({440, 100, tgNoise, tg16Bit, tgHiQ, false}, g16);
   Build(g16);
   EXPECT_EQ(Samples16(g16, 0, 6), (std::vector<int>{-30711, 23661, -19491, -14882, 11249, -11882}));
   const std::vector<uint8_t> first = Image(g16);
@@ -210,11 +192,11 @@ TEST(NoiseTest, SeedOneGivesTheKnownValuesAndRepeats) {
 
 TEST(NoiseTest, WaveformOrdinalsAboveNoisePlayAsNoise) {
   TToneGen noise(nullptr);
-  Configure(noise, {440, 10, tgNoise, tg16Bit, tgHiQ, false});
+  Apply({440, 10, tgNoise, tg16Bit, tgHiQ, false}, noise);
   Build(noise);
   for (const int ordinal : {5, 255}) {
     TToneGen g(nullptr);
-    Configure(g, {440, 10, static_cast<TTGWave>(ordinal), tg16Bit, tgHiQ, false});
+    Apply({440, 10, static_cast<TTGWave>(ordinal), tg16Bit, tgHiQ, false}, g);
     Build(g);
     EXPECT_EQ(Image(g), Image(noise)) << "ordinal " << ordinal;
   }
@@ -226,8 +208,8 @@ TEST(StereoTest, BothChannelsEqualTheMonoSamplesAtEveryWidthAndRate) {
       for (const TTGQuality q : {tgHiQ, tgLoQ}) {
         SCOPED_TRACE(::testing::Message() << "wave " << int{w} << " res " << int{r} << " q " << int{q});
         TToneGen mono(nullptr), stereo(nullptr);
-        Configure(mono, {1234, 20, w, r, q, false});
-        Configure(stereo, {1234, 20, w, r, q, true});
+        Apply({1234, 20, w, r, q, false}, mono);
+        Apply({1234, 20, w, r, q, true}, stereo);
         Build(mono);
         Build(stereo);
         EXPECT_EQ(stereo.GetDataBuffer()[22], 2);
@@ -247,7 +229,7 @@ TEST(StereoTest, BothChannelsEqualTheMonoSamplesAtEveryWidthAndRate) {
 
 TEST(OddSizeTest, LastSixteenBitFrameReachesIntoTheSpareBytes) {
   TToneGen g(nullptr);
-  Configure(g, {440, 15, tgSquare, tg16Bit, tgLoQ, false});
+  Apply({440, 15, tgSquare, tg16Bit, tgLoQ, false}, g);
   Build(g);
   EXPECT_EQ(Le32(g.GetDataBuffer() + 40), 1323u);
   EXPECT_EQ(Le32(g.GetDataBuffer() + 4), 1359u);
@@ -262,7 +244,7 @@ TEST(OddSizeTest, LastSixteenBitFrameReachesIntoTheSpareBytes) {
 TEST(SilenceTest, ImageWithNoAudiblePassHoldsTheSilenceValue) {
   for (const TTGResolution r : {tg16Bit, tg8Bit}) {
     TToneGen g(nullptr);
-    Configure(g, {440, 10, tgSine, r, tgHiQ, false});
+    Apply({440, 10, tgSine, r, tgHiQ, false}, g);
     g.SetAMParameter(tgAMLevel1, 100, 0.5f, tgSine);  // takes all 100 percent ...
     g.SetAMUseMultiplier(false);                       // ... at 0.5 Hz, which truncates to 0
     Build(g);
@@ -290,7 +272,7 @@ void SetRows(TToneGen& g, const std::vector<Row>& rows) {
 
 TEST(PartialTest, ThirtyPercentAtHalfTheFrequencyLeavesSeventyToTheTone) {
   TToneGen g(nullptr);
-  Configure(g, {440, 100, tgSquare, tg16Bit, tgHiQ, false});
+  Apply({440, 100, tgSquare, tg16Bit, tgHiQ, false}, g);
   SetRows(g, {{30, 0.5f, tgSquare}});
   Build(g);
   // Tone: 70 percent, LowLevel -22936.9, top 22936.9, half cycle 109, cycles
@@ -330,7 +312,7 @@ TEST(PartialTest, SinePassesAddUp) {
 
 TEST(PartialTest, PartialsOverAHundredShareItAndSilenceTheTone) {
   TToneGen g(nullptr);
-  Configure(g, {440, 10, tgSquare, tg16Bit, tgHiQ, false});
+  Apply({440, 10, tgSquare, tg16Bit, tgHiQ, false}, g);
   SetRows(g, {{80, 1.0f, tgSquare}, {40, 1.0f, tgSquare}});
   Build(g);
   // 66 and 33 percent: -21626.22 and -10813.11; the tone would add its own.
@@ -359,7 +341,7 @@ TEST(PartialTest, MultipliedFrequencyIsClampedLikeTheToneFrequency) {
     platform::testing::RecordingDialogs dialogs;
     platform::SetDialogBackend(&dialogs);
     TToneGen multiplied(nullptr), inHz(nullptr);
-    for (TToneGen* g : {&multiplied, &inHz}) Configure(*g, {c.frequency, 20, tgSquare, tg16Bit, tgHiQ, false});
+    for (TToneGen* g : {&multiplied, &inHz}) Apply({c.frequency, 20, tgSquare, tg16Bit, tgHiQ, false}, *g);
     SetRows(multiplied, {{100, c.multiplier, tgSquare}});
     SetRows(inHz, {{100, c.hz, tgSquare}});
     // Row 1 keeps its default multiplier 1.0, which never clamps.
@@ -430,7 +412,7 @@ TEST(PartialTest, OneHertzSquareStaysInItsLowHalf) {
 TEST(PartialTest, TriangleWithoutAHalfCycleStaysAtTheBottom) {
   // 30000 Hz at 44100 Hz: 1.47 frames a cycle, half cycle Trunc(1.97) div 2 = 0.
   TToneGen g(nullptr);
-  Configure(g, {440, 10, tgSine, tg16Bit, tgLoQ, false});
+  Apply({440, 10, tgSine, tg16Bit, tgLoQ, false}, g);
   g.SetAMUseMultiplier(false);
   SetRows(g, {{100, 30000.0f, tgTriangle}});
   Build(g);
@@ -446,7 +428,7 @@ TEST(PartialTest, UncheckedAmplitudesWrapInsteadOfSaturating) {
   };
   for (const Case& c : {Case{tg16Bit, 2}, Case{tg8Bit, 130}}) {
     TToneGen g(nullptr);
-    Configure(g, {440, 10, tgSine, c.resolution, tgHiQ, false});
+    Apply({440, 10, tgSine, c.resolution, tgHiQ, false}, g);
     SetRows(g, {{200, 1.0f, tgSquare}, {-100, 1.0f, tgSquare}});
     Build(g);
     EXPECT_EQ(c.resolution == tg16Bit ? Sample16(g, 0) : DataByte(g, 0), c.expected);
@@ -456,7 +438,7 @@ TEST(PartialTest, UncheckedAmplitudesWrapInsteadOfSaturating) {
 TEST(PartialTest, ToneAboveAHundredPercentDoesNotOverflow) {
   // Rows summing far below zero give the tone a huge share: 100 + 8 * 32768.
   TToneGen g(nullptr);
-  Configure(g, {440, 10, tgNoise, tg16Bit, tgHiQ, true});
+  Apply({440, 10, tgNoise, tg16Bit, tgHiQ, true}, g);
   std::vector<Row> rows(8, Row{-32768, 1.0f, tgSine});
   SetRows(g, rows);
   Build(g);
