@@ -376,8 +376,9 @@ void Playback::Finish(State state) {
       const size_t silenceFrom = tailFrames - std::min(closingSilence_, tailFrames);
       const size_t silenceWritten = tailWritten_ > silenceFrom ? tailWritten_ - silenceFrom : 0;
       const bool rewinds = stream_->CanRewind();
-      tail_.resize((rewinds ? silenceFrom : tailFrames) * wave_.frameBytes);
-      tail_.erase(tail_.begin(), tail_.begin() + static_cast<long>(std::min(tailWritten_, tail_.size() / wave_.frameBytes) * wave_.frameBytes));
+      const size_t keep = rewinds ? silenceFrom : tailFrames;
+      tail_.resize(keep * wave_.frameBytes);
+      tail_.erase(tail_.begin(), tail_.begin() + static_cast<long>(std::min(tailWritten_, keep) * wave_.frameBytes));
       const bool playedOut = heard_ && stream_->Delay() <= Frames(kHandOverMargin, wave_.rate);
       leftover_ = Leftover{std::move(stream_), std::move(tail_), playedOut, rewinds ? silenceWritten : 0};
     }
