@@ -3,7 +3,9 @@
 #include <alsa/asoundlib.h>
 
 #include <algorithm>
+#include <climits>
 #include <thread>
+#include <vector>
 
 #include "platform/alsa/Diagnostics.h"
 #include "platform/alsa/RealTime.h"
@@ -13,11 +15,11 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// The whole queue a stop has to wait through: short enough to silence a
-// sound well within 50 ms, long enough to ride out a busy machine (a sound
-// server keeps most of it, so a 20 ms queue leaves the player about one
-// period of slack, and it underruns as soon as the machine is loaded).
-constexpr unsigned kBufferMicroseconds = 30000;
+// The queue: deep enough to ride out a busy machine, where the feeding
+// thread (or the sound server's own client thread) may not run for a few
+// hundred milliseconds. A stop does not wait through it: the player takes
+// back what has not been played yet (Rewind).
+constexpr unsigned kBufferMicroseconds = 400000;
 // A stream that underruns again within this time of each recovery, this
 // many times in a row, is not being played at all: its server has gone
 // without saying so (PipeWire's own plugin reports only underruns then).
@@ -39,6 +41,27 @@ int KeepRunningWhenDry(snd_pcm_t* pcm) {
   if (err >= 0) err = snd_pcm_sw_params_set_silence_size(pcm, params, boundary);
   if (err >= 0) err = snd_pcm_sw_params(pcm, params);
   return err;
+}
+
+// Whether a rewind really takes frames back. ALSA's PulseAudio plugin
+// accepts one, but has sent the frames to the server already; it is also
+// the one that cannot tell its delay before the stream starts, which is
+// what tells it apart here: a frame of silence written to the new stream
+// must be taken back, with the delay known before and after. (The delay
+// itself may move meanwhile: PipeWire's plugin updates its latency from
+// its own thread.) A stream that fails is made ready afresh and is never
+// rewound.
+bool RewindsHonestly(snd_pcm_t* pcm, size_t frameBytes) {
+  const std::vector<uint8_t> silence(frameBytes, 0);
+  snd_pcm_sframes_t delay = 0;
+  const bool honest = snd_pcm_writei(pcm, silence.data(), 1) == 1 && snd_pcm_delay(pcm, &delay) == 0 &&
+                      snd_pcm_rewind(pcm, 1) == 1 && snd_pcm_delay(pcm, &delay) == 0;
+  if (!honest) {
+    Failed("snd_pcm_rewind (cannot take frames back; a stop drops them)", -ENOTSUP);
+    snd_pcm_drop(pcm);
+    snd_pcm_prepare(pcm);
+  }
+  return honest;
 }
 
 std::string FormatText(const WaveImage& wave) {
@@ -73,7 +96,8 @@ std::unique_ptr<PcmStream> AlsaPcmStream::Open(const std::string& device, const 
   }
   const StreamLayout layout{wave.rate, wave.frameBytes, std::max<size_t>(bufferFrames, 1),
                             std::max<size_t>(periodFrames, 1)};
-  return std::unique_ptr<PcmStream>(new AlsaPcmStream(pcm, device, layout));
+  const bool rewinds = RewindsHonestly(pcm, wave.frameBytes);
+  return std::unique_ptr<PcmStream>(new AlsaPcmStream(pcm, device, layout, rewinds));
 }
 
 AlsaPcmStream::~AlsaPcmStream() {
@@ -146,6 +170,33 @@ long AlsaPcmStream::ServerLatency() {
   const snd_pcm_sframes_t avail = snd_pcm_avail_update(pcm_);
   const long queued = avail < 0 ? 0 : std::max<long>(static_cast<long>(Layout().bufferFrames) - avail, 0);
   return std::max<long>(delay - queued, 0);
+}
+
+long AlsaPcmStream::Delay() {
+  snd_pcm_sframes_t delay = 0;
+  if (snd_pcm_delay(pcm_, &delay) < 0) return LONG_MAX;
+  return std::max<long>(delay, 0);
+}
+
+long AlsaPcmStream::Rewindable() {
+  const snd_pcm_sframes_t frames = snd_pcm_rewindable(pcm_);
+  if (frames >= 0) return frames;
+  return Recover("snd_pcm_rewindable", frames) ? 0 : frames;
+}
+
+long AlsaPcmStream::Rewind(size_t frames) {
+  const snd_pcm_sframes_t rewound = snd_pcm_rewind(pcm_, frames);
+  if (rewound >= 0) return rewound;
+  return Recover("snd_pcm_rewind", rewound) ? 0 : rewound;
+}
+
+long AlsaPcmStream::Drop() {
+  snd_pcm_sframes_t delay = 0;
+  if (snd_pcm_delay(pcm_, &delay) < 0) delay = 0;
+  int err = snd_pcm_drop(pcm_);
+  if (err >= 0) err = snd_pcm_prepare(pcm_);
+  if (err < 0) return Lost("snd_pcm_prepare", err);
+  return std::max<long>(delay, 0);
 }
 
 void AlsaPcmStream::Sleep(milliseconds pause) { std::this_thread::sleep_for(pause); }

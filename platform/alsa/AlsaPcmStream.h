@@ -1,10 +1,16 @@
 #pragma once
 // The PcmStream of an ALSA playback device ("default": the desktop's sound,
 // which reaches PulseAudio or PipeWire through their ALSA plugins), opened
-// non-blocking with a queue of about 30 ms in four periods, so that a stop
-// is heard quickly. A stream that runs dry keeps running instead of
+// non-blocking with a queue of about 400 ms in four periods, so that a
+// busy machine does not make the sound drop out. A stream that runs dry keeps running instead of
 // stopping with an underrun (a device plays silence meanwhile). Underruns
 // are recovered here and nowhere else.
+//
+// Whether the stream can take frames back is tried when it opens: ALSA's
+// PulseAudio plugin (PulseAudio, and PipeWire through pipewire-pulse)
+// accepts a rewind but has already sent the frames to the server, which
+// plays them all the same; PipeWire's own plugin and devices keep them
+// until they are played, and take them back.
 #include <memory>
 #include <string>
 
@@ -28,20 +34,26 @@ class AlsaPcmStream : public PcmStream {
   int Start() override;
   long Queued() override;
   long ServerLatency() override;
+  long Delay() override;
+  bool CanRewind() const override { return rewinds_; }
+  long Rewindable() override;
+  long Rewind(size_t frames) override;
+  long Drop() override;
   bool Continue(bool playedOut) override;
   Clock::time_point Now() override { return Clock::now(); }
   void Sleep(std::chrono::milliseconds pause) override;
   std::string Error() const override { return error_; }
 
  private:
-  AlsaPcmStream(snd_pcm_t* pcm, std::string device, const StreamLayout& layout)
-      : PcmStream(layout), pcm_(pcm), device_(std::move(device)) {}
+  AlsaPcmStream(snd_pcm_t* pcm, std::string device, const StreamLayout& layout, bool rewinds)
+      : PcmStream(layout), pcm_(pcm), device_(std::move(device)), rewinds_(rewinds) {}
   // Recovers from an underrun or a suspend: true. Otherwise notes the error.
   bool Recover(const char* call, long err);
   int Lost(const char* call, long err);
 
   snd_pcm_t* pcm_;
   const std::string device_;
+  const bool rewinds_;
   std::string error_;
   // Underruns that came right after the recovery before them, in a row.
   int quickUnderruns_ = 0;

@@ -50,7 +50,8 @@ bool AlsaPlayer::Play(const void* image, bool async, bool loop) {
       left.stream = open_(*wave, openError_);
       if (left.stream == nullptr) return false;
     }
-    current_ = std::make_shared<Playback>(std::move(left.stream), *wave, loop, linger_, volume_, std::move(left.tail));
+    current_ = std::make_shared<Playback>(std::move(left.stream), *wave, loop, linger_, volume_, std::move(left.tail),
+                                          left.silenceQueued);
     playing = current_;
   }
   if (async || loop) return true;

@@ -9,7 +9,8 @@
 // one repeats without a gap until it is stopped. A slow sound server is
 // waited out; one that goes away ends the sound at once. Stop returns
 // within about 5 ms, after which the image is no longer read; the sound
-// itself falls silent within about 35 ms (30 ms of queue plus a 5 ms fade).
+// itself falls silent within about 20 ms: the stream takes back what it has
+// queued beyond the position being heard, and a 5 ms fade follows that.
 // The device stays open a short while after the last sound has been heard
 // (half a second unless told otherwise), for a next one; then it is closed.
 //

@@ -55,6 +55,25 @@ class PcmStream {
   // The server's own latency in frames: how long a frame it has taken is
   // still to be heard (0 when it does not say).
   virtual long ServerLatency() = 0;
+  // Frames written and not yet heard: the queued ones and the server's
+  // latency (some servers keep frames on their books as queued after they
+  // have played them; this is the truer figure). LONG_MAX when the stream
+  // cannot tell.
+  virtual long Delay() = 0;
+  // Whether the stream can take back frames written and not yet played
+  // (Rewind); one that cannot only drops everything queued (Drop).
+  virtual bool CanRewind() const = 0;
+  // Frames written last that the stream can still take back (not yet on
+  // their way to being heard), or an error.
+  virtual long Rewindable() = 0;
+  // Takes back the last `frames` frames written (no more than Rewindable()
+  // said), so that the next frames written follow the ones before them:
+  // the frames taken back, or an error.
+  virtual long Rewind(size_t frames) = 0;
+  // Drops everything queued at once, and makes the stream ready for new
+  // frames (it starts again as a new stream does): the frames dropped that
+  // had not been heard yet, or an error.
+  virtual long Drop() = 0;
 
   // Makes the stream ready for the next sound of its format, which follows
   // whatever is still queued. A stream that has played everything

@@ -26,14 +26,31 @@ constexpr milliseconds kPatience{300};
 // The most of the server's own latency waited for once it has taken the
 // last frame (a server that states more is not believed).
 constexpr milliseconds kLatencyLimit{200};
-// A queue that has moved and then stays as it is this long has played out
-// (the server plays a period every 7.5 ms or so while it has any).
+// A short queue that has moved and then stays as it is this long has played
+// out (the server plays a period every 7.5 ms or so while it has any): some
+// servers keep a few frames on their books for good. A longer one is a
+// stalled server's.
 constexpr milliseconds kSettled{60};
+constexpr milliseconds kSettledQueue{50};
+// The queue is refilled in steps of this much (the thread looks at it every
+// kWriteWait): few, large writes, and a queue that stays this close to full.
+constexpr milliseconds kRefillStep{50};
+// What a stop leaves queued before the fade: the stream takes back the rest,
+// so that the fade is heard this long after the position being heard then,
+// not after the whole queue. It covers the time the fade takes to follow.
+constexpr milliseconds kRewindMargin{10};
+// The silence that closes every sound's tail: short where the stream cannot
+// take frames back, because a next sound of the same format follows it.
+// Where it can, long: a next sound that comes this late still takes the
+// stream over while it runs (taking the silence back), instead of starting
+// it afresh, which PipeWire takes up to 100 ms to do on a busy machine.
+constexpr milliseconds kTailSilence{5};
+constexpr milliseconds kHandOverWindow{150};
 // A next sound takes over a playing stream only while this much is still
 // queued, so that its first frames arrive before the queue runs dry (a
 // sound server that reports running dry loses what arrives just then).
 // Later, it waits for the queue to play out and starts the stream afresh.
-constexpr milliseconds kHandOverMargin{10};
+constexpr milliseconds kHandOverMargin{5};
 
 bool IsFinal(Playback::State state) {
   return state == Playback::State::kHandingOver || state == Playback::State::kClosing ||
@@ -45,13 +62,16 @@ long Frames(milliseconds time, uint32_t rate) { return static_cast<long>(time.co
 }  // namespace
 
 Playback::Playback(std::unique_ptr<PcmStream> stream, const WaveImage& wave, bool loop, milliseconds linger,
-                   const std::atomic<uint32_t>& volume, std::vector<uint8_t> lead)
+                   const std::atomic<uint32_t>& volume, std::vector<uint8_t> lead, size_t silenceQueued)
     : stream_(std::move(stream)),
       wave_(wave),
       loop_(loop),
       linger_(linger),
       volume_(volume),
       lead_(std::move(lead)),
+      silenceQueued_(silenceQueued),
+      closingSilence_(static_cast<size_t>(
+          std::max(Frames(stream_->CanRewind() ? kHandOverWindow : kTailSilence, wave.rate), 1L))),
       thread_([this] { Run(); }) {}
 
 Playback::~Playback() {
@@ -62,7 +82,7 @@ Playback::~Playback() {
 void Playback::Stop() {
   RequestStop();
   std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [this] { return state_ != State::kFeeding; });
+  changed_.wait(lock, [this] { return stopAnswered_ || state_ >= State::kLingering; });
 }
 
 void Playback::WaitUntilPlayedOut() {
@@ -156,6 +176,7 @@ const uint8_t* Playback::ImageFrames(size_t& frames) {
 // Writes the lead, then the image until it ends (once) or a stop is asked
 // for; the stream's own ring buffer makes the loop point seamless.
 Playback::State Playback::Feed() {
+  if (!TakeBackSilence()) return State::kFailed;
   const size_t frameBytes = wave_.frameBytes;
   const size_t leadFrames = lead_.size() / frameBytes;
   while (!stopRequested_.load()) {
@@ -167,8 +188,9 @@ Playback::State Playback::Feed() {
     size_t frames = inLead ? leadFrames - leadWritten_ : wave_.frames - position_;
     const long room = stream_->Room();
     if (room < 0) return State::kFailed;
-    if (static_cast<size_t>(room) < std::min(frames, stream_->Layout().periodFrames)) {
-      // Wait for a whole period of room unless the rest fits already.
+    const size_t step = std::min<size_t>(stream_->Layout().periodFrames, Frames(kRefillStep, wave_.rate));
+    if (static_cast<size_t>(room) < std::min(frames, step)) {
+      // Wait for a whole step of room unless the rest fits already.
       if (stream_->WaitForRoom(kWriteWait) < 0) return State::kFailed;
       continue;
     }
@@ -179,31 +201,96 @@ Playback::State Playback::Feed() {
     (inLead ? leadWritten_ : position_) += static_cast<size_t>(written);
     if (!inLead) imageWritten_ += static_cast<size_t>(written);
   }
+  if (stopRequested_.load()) return AnswerStop() ? State::kEnding : State::kFailed;
   tail_ = MakeTail();
   return State::kEnding;
 }
 
+// A stop: takes back what the stream lets go of beyond the position being
+// heard and a margin, so that the fade follows about the position heard
+// instead of the whole queue. A stream that cannot take frames back drops
+// them all at once, and the sound ends where it is cut off: the stream
+// starts again as a new one, a few to tens of milliseconds later, and a
+// fade then would only be a second click. Once answered, the image is no
+// longer read.
+bool Playback::AnswerStop() {
+  const long margin = Frames(kRewindMargin, stream_->Layout().rate);
+  if (stream_->CanRewind()) {
+    const long rewindable = stream_->Rewindable();
+    if (rewindable < 0) return false;
+    const long wanted = std::min(rewindable - margin, static_cast<long>(imageWritten_ + tailWritten_));
+    const long rewound = wanted > 0 ? stream_->Rewind(static_cast<size_t>(wanted)) : 0;
+    if (rewound < 0) return false;
+    TakeBack(static_cast<size_t>(rewound));
+  } else if (stream_->Delay() > margin) {
+    if (stream_->Drop() < 0) return false;
+    cutOff_ = true;
+    tail_ = MakeTail();
+    tailWritten_ = 0;
+  } else {
+    TakeBack(0);
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  stopAnswered_ = true;
+  changed_.notify_all();
+  return true;
+}
+
+// Goes back `frames` frames in what was written: the tail first, then the
+// image. When any of the image went, or there is no tail yet, the tail is
+// made anew, with the fade from the new position.
+void Playback::TakeBack(size_t frames) {
+  const size_t fromTail = std::min(frames, tailWritten_);
+  tailWritten_ -= fromTail;
+  const size_t fromImage = frames - fromTail;
+  if (fromImage == 0 && !tail_.empty()) return;
+  imageWritten_ -= fromImage;
+  if (loop_ && wave_.frames > 0) {
+    position_ = (position_ + wave_.frames - fromImage % wave_.frames) % wave_.frames;
+  } else {
+    position_ -= fromImage;
+  }
+  tail_ = MakeTail();
+  tailWritten_ = 0;
+}
+
+// The closing silence of the sound before, still queued: taken back but for
+// a margin, so that this sound follows the one before at once.
+bool Playback::TakeBackSilence() {
+  if (silenceQueued_ == 0 || !stream_->CanRewind()) return true;
+  const long rewindable = stream_->Rewindable();
+  if (rewindable < 0) return false;
+  const long wanted = std::min(rewindable - Frames(kHandOverMargin, wave_.rate), static_cast<long>(silenceQueued_));
+  silenceQueued_ = 0;
+  return wanted <= 0 || stream_->Rewind(static_cast<size_t>(wanted)) >= 0;
+}
+
+// A stop that came after the image was written, and is not answered yet.
+bool Playback::StopUnanswered() const { return stopRequested_.load() && !stopAnswered_; }
+
 // What follows the sound: the rest of the lead, the fade when stopped in
-// the middle of the image, then a period of silence so that a device that
-// runs on past the end repeats nothing.
+// the middle of the image, then a little silence so that a device that
+// runs on past the end repeats nothing. After a cut only the silence.
 std::vector<uint8_t> Playback::MakeTail() const {
-  std::vector<uint8_t> tail(lead_.begin() + static_cast<long>(leadWritten_ * wave_.frameBytes), lead_.end());
-  if (stopRequested_.load() && imageWritten_ > 0) {
+  std::vector<uint8_t> tail;
+  if (!cutOff_) tail.assign(lead_.begin() + static_cast<long>(leadWritten_ * wave_.frameBytes), lead_.end());
+  if (stopRequested_.load() && imageWritten_ > 0 && !cutOff_) {
     std::vector<uint8_t> fade = MakeFadeOut(wave_, position_, loop_, FadeOutFrames(wave_));
     ApplyVolume(fade.data(), fade.size() / wave_.frameBytes, wave_, volume_.load());
     tail.insert(tail.end(), fade.begin(), fade.end());
   }
-  const std::vector<uint8_t> silence = MakeSilence(wave_, stream_->Layout().periodFrames);
+  const std::vector<uint8_t> silence = MakeSilence(wave_, closingSilence_);
   tail.insert(tail.end(), silence.begin(), silence.end());
   return tail;
 }
 
 // Writes the tail unless the next sound takes the stream first.
 Playback::State Playback::WriteTail() {
-  const size_t frames = tail_.size() / wave_.frameBytes;
   auto lastProgress = stream_->Now();
-  while (tailWritten_ < frames) {
+  while (tailWritten_ < tail_.size() / wave_.frameBytes) {
+    if (StopUnanswered() && !AnswerStop()) return State::kFailed;
     if (CurrentRequest() == Request::kHandOver) return State::kHandingOver;
+    const size_t frames = tail_.size() / wave_.frameBytes;
     const long room = stream_->Room();
     if (room < 0) return State::kFailed;
     if (room == 0) {
@@ -220,21 +307,23 @@ Playback::State Playback::WriteTail() {
   return State::kPlayingOut;
 }
 
-// Waits until the sound has been heard: the server has taken every frame
-// before the tail's closing silence and its own latency has passed, or,
-// with a server that never reports its queue empty (some keep a few frames
-// on their books), the queue has stopped moving after it had moved. A
+// Waits until the sound has been heard: the stream's delay says that all but
+// the tail's closing silence has been heard, or the server has taken every
+// frame before that silence and its own latency has passed, or, with a
+// server that never reports its queue empty (some keep a few frames on
+// their books), a short queue has stopped moving after it had moved. A
 // server that has taken nothing yet is waited for. A next sound may take
 // the stream over meanwhile, while enough is still queued.
 Playback::State Playback::PlayOut() {
   if (stream_->Start() < 0) return State::kFailed;
   const uint32_t rate = stream_->Layout().rate;
-  const long silence = static_cast<long>(stream_->Layout().periodFrames);
+  const long silence = static_cast<long>(closingSilence_);
   long lastQueued = -1;
   bool moved = false;
   auto lastProgress = stream_->Now();
   std::optional<Clock::time_point> heardAt;
   for (;;) {
+    if (StopUnanswered()) return AnswerStop() ? State::kEnding : State::kFailed;
     const long queued = stream_->Queued();
     if (queued < 0) return State::kFailed;
     if (CurrentRequest() == Request::kHandOver && queued > silence + Frames(kHandOverMargin, rate)) {
@@ -250,7 +339,8 @@ Playback::State Playback::PlayOut() {
       const long latency = std::min(stream_->ServerLatency(), Frames(kLatencyLimit, rate));
       heardAt = now + std::chrono::microseconds(latency * 1000000LL / rate);
     }
-    if ((heardAt && now >= *heardAt) || (moved && now - lastProgress >= kSettled)) {
+    const bool settled = moved && now - lastProgress >= kSettled && queued <= silence + Frames(kSettledQueue, rate);
+    if ((heardAt && now >= *heardAt) || settled || stream_->Delay() <= silence) {
       heard_ = true;
       return State::kLingering;
     }
@@ -280,8 +370,17 @@ void Playback::Finish(State state) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (state == State::kFailed) error_ = stream_->Error();
     if (state == State::kHandingOver) {
-      tail_.erase(tail_.begin(), tail_.begin() + static_cast<long>(tailWritten_ * wave_.frameBytes));
-      leftover_ = Leftover{std::move(stream_), std::move(tail_), heard_};
+      // The next sound takes back the closing silence still queued, and
+      // does not write the rest of it: it follows at once.
+      const size_t tailFrames = tail_.size() / wave_.frameBytes;
+      const size_t silenceFrom = tailFrames - std::min(closingSilence_, tailFrames);
+      const size_t silenceWritten = tailWritten_ > silenceFrom ? tailWritten_ - silenceFrom : 0;
+      const bool rewinds = stream_->CanRewind();
+      const size_t keep = rewinds ? silenceFrom : tailFrames;
+      tail_.resize(keep * wave_.frameBytes);
+      tail_.erase(tail_.begin(), tail_.begin() + static_cast<long>(std::min(tailWritten_, keep) * wave_.frameBytes));
+      const bool playedOut = heard_ && stream_->Delay() <= Frames(kHandOverMargin, wave_.rate);
+      leftover_ = Leftover{std::move(stream_), std::move(tail_), playedOut, rewinds ? silenceWritten : 0};
     }
     closing = std::move(stream_);
     state_ = state;

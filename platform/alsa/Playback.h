@@ -1,21 +1,27 @@
 #pragma once
 // One sound on its way to the sound server: a thread of its own feeds an
 // open PcmStream from the image in place, once or round and round, until
-// the image ends or a stop is asked for. A stop is answered with a short
-// fade (FadeOut.h) that is copied out of the image first, so the caller may
-// free or rewrite the image as soon as Stop returns; the thread then writes
-// the fade and a period of silence (its tail) and waits for them to be
-// heard.
+// the image ends or a stop is asked for. The stream's queue is deep (a busy
+// machine must not make the sound drop out), so a stop first takes back
+// what the stream has not played yet, less a small margin, and answers with
+// a short fade (FadeOut.h) from there: the fade follows about the position
+// being heard. A stream that cannot take frames back (ALSA's PulseAudio
+// plugin) drops its queue instead, and the sound ends where it is cut off. The fade is copied out of the image, so the caller may free
+// or rewrite the image as soon as Stop returns; the thread then writes the
+// fade and a few milliseconds of silence (its tail) and waits for them to
+// be heard. A stop that comes after the image was written whole is
+// answered the same way, from Ending or PlayingOut.
 //
 // The thread goes through one state at a time:
 //
-//   Feeding ──> Ending ──> PlayingOut ──> Lingering ──> Closing
-//      │           │           │              └──────> HandingOver
+//   Feeding ──> Ending <──> PlayingOut ──> Lingering ──> Closing
+//      │           │           │               └──────> HandingOver
 //      └───────────┴───────────┴──> Failed, Closing or HandingOver
 //
 // Feeding writes the image (after the lead: the tail of the sound before);
-// Ending writes the tail; PlayingOut waits until the server has taken the
-// last frame and its own latency has passed: then the sound has been heard.
+// Ending writes the tail (again after a stop that came in PlayingOut);
+// PlayingOut waits until the server has taken the last frame and its own
+// latency has passed: then the sound has been heard.
 // Lingering keeps the stream open a short while (`linger`) for a next
 // sound. A slow server, or one that stalls for seconds, is waited out for
 // as long as the sound is wanted; once it is not (stopped, released), the
@@ -57,14 +63,16 @@ class Playback {
     std::unique_ptr<PcmStream> stream;  // nothing when the stream failed or was closed
     std::vector<uint8_t> tail;          // the tail's frames not written yet
     bool playedOut = false;             // everything written has been heard
+    size_t silenceQueued = 0;           // frames of closing silence queued, which the next sound may take back
   };
 
   // Starts playing `wave` on `stream` (which it takes over) at once, after
-  // the frames in `lead` (in `wave`'s format, already at their volume);
+  // the frames in `lead` (in `wave`'s format, already at their volume) and
+  // in place of the last `silenceQueued` frames queued (silence);
   // keeps the stream open for `linger` once everything has been heard.
   // `volume` (a volume word) must outlive the playback.
   Playback(std::unique_ptr<PcmStream> stream, const WaveImage& wave, bool loop, std::chrono::milliseconds linger,
-           const std::atomic<uint32_t>& volume, std::vector<uint8_t> lead = {});
+           const std::atomic<uint32_t>& volume, std::vector<uint8_t> lead = {}, size_t silenceQueued = 0);
   ~Playback();  // Stop, then Release
   Playback(const Playback&) = delete;
   Playback& operator=(const Playback&) = delete;
@@ -74,7 +82,7 @@ class Playback {
   // Asks the sound to fade out, without waiting.
   void RequestStop() { stopRequested_.store(true); }
   // Asks the sound to fade out; returns once the image is no longer read
-  // (within one wait for room, about 5 ms), not when the fade has been heard.
+  // (within one wait, about 5 ms), not when the fade has been heard.
   void Stop();
   // Waits until everything written has been heard (the sound to its end,
   // or its fade), or the stream has failed or been given up.
@@ -100,6 +108,10 @@ class Playback {
   State PlayOut();
   State Linger();
   void Finish(State state);
+  bool AnswerStop();
+  void TakeBack(size_t frames);
+  bool TakeBackSilence();
+  bool StopUnanswered() const;
 
   const uint8_t* ImageFrames(size_t& frames);
   std::vector<uint8_t> MakeTail() const;
@@ -115,9 +127,11 @@ class Playback {
   const std::chrono::milliseconds linger_;
   const std::atomic<uint32_t>& volume_;
   const std::vector<uint8_t> lead_;
+  size_t silenceQueued_;          // thread only
+  const size_t closingSilence_;   // frames of silence that end the tail
   // Thread only: frames of the lead, the image and the tail written, the
   // next frame of the image, the tail, a scratch buffer for scaled frames,
-  // and whether everything was heard.
+  // whether everything was heard, and whether a stop dropped the queue.
   size_t leadWritten_ = 0;
   size_t imageWritten_ = 0;
   size_t position_ = 0;
@@ -125,6 +139,7 @@ class Playback {
   size_t tailWritten_ = 0;
   std::vector<uint8_t> scaled_;
   bool heard_ = false;
+  bool cutOff_ = false;  // stopped by dropping the queue: no fade
 
   std::atomic<bool> stopRequested_{false};
   mutable std::mutex mutex_;
@@ -133,6 +148,7 @@ class Playback {
   Request request_ = Request::kNone;   // guarded by mutex_
   Leftover leftover_;                  // guarded by mutex_
   std::string error_;                  // guarded by mutex_
+  bool stopAnswered_ = false;          // guarded by mutex_; written by the thread only
   std::thread thread_;                 // last: starts once the rest is set up
 };
 

@@ -2,17 +2,30 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <sys/resource.h>
 
 namespace platform::alsa {
 namespace {
 
 constexpr int kSoundPriority = 3;
 
+// An unprivileged process may take real-time priorities up to its
+// RLIMIT_RTPRIO (0 unless the administrator raised it, as Debian does for
+// the audio group once a real-time audio package is installed).
+int SoundPriority() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_RTPRIO, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur > 0 &&
+      limit.rlim_cur < rlim_t{kSoundPriority}) {
+    return static_cast<int>(limit.rlim_cur);
+  }
+  return kSoundPriority;
+}
+
 }  // namespace
 
 void TryRealTimePriority() {
   sched_param param{};
-  param.sched_priority = kSoundPriority;
+  param.sched_priority = SoundPriority();
   pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
 }
 

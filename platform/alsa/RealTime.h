@@ -1,7 +1,9 @@
 #pragma once
 // A low real-time priority for the threads that carry the sound, where the
-// system grants one (it usually does only to privileged processes): the
-// sound then keeps going on a busy machine. Otherwise they run as they are.
+// system grants one (to root, and to a user whose RLIMIT_RTPRIO allows it;
+// Debian's default for users is 0): the sound then keeps going on a busy
+// machine. Otherwise they run as they are, and the player's deep queue
+// rides out the scheduler.
 namespace platform::alsa {
 
 // Gives the calling thread the sound's real-time priority, if it can.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <memory>
 #include <thread>
 
@@ -65,6 +66,32 @@ class FakeStream : public PcmStream {
     return state_.started ? std::max(queued, server_.options_.stuckQueueFrames) : queued;
   }
   long ServerLatency() override { return server_.options_.latencyFrames; }
+  long Delay() override {
+    std::lock_guard<std::mutex> lock(server_.mutex_);
+    if (server_.Dead()) return LONG_MAX;
+    return static_cast<long>(server_.QueuedFrames()) + server_.options_.latencyFrames;
+  }
+  bool CanRewind() const override { return server_.options_.rewinds; }
+  long Rewindable() override {
+    std::lock_guard<std::mutex> lock(server_.mutex_);
+    if (server_.Dead()) return Fail();
+    return static_cast<long>(server_.QueuedFrames());
+  }
+  long Rewind(size_t frames) override {
+    std::lock_guard<std::mutex> lock(server_.mutex_);
+    if (server_.Dead()) return Fail();
+    frames = std::min(frames, server_.QueuedFrames());
+    state_.queue.resize(state_.queue.size() - frames * size_t(state_.channels));
+    return static_cast<long>(frames);
+  }
+  long Drop() override {
+    std::lock_guard<std::mutex> lock(server_.mutex_);
+    if (server_.Dead()) return Fail();
+    const long dropped = static_cast<long>(server_.QueuedFrames()) + server_.options_.latencyFrames;
+    state_.queue.clear();
+    state_.started = false;
+    return dropped;
+  }
   bool Continue(bool playedOut) override {
     std::lock_guard<std::mutex> lock(server_.mutex_);
     if (server_.Dead()) return Fail() >= 0;
@@ -130,6 +157,11 @@ void FakeServer::DieAt(Us at) {
   dieAt_ = at;
 }
 
+void FakeServer::HoldUpFeederAt(Us at, Us length) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  holdUps_.emplace_back(at, length);
+}
+
 void FakeServer::Revive() {
   std::lock_guard<std::mutex> lock(mutex_);
   dieAt_ = Us::max();
@@ -165,6 +197,21 @@ Us FakeServer::Now() const {
 // that it does not spin.
 void FakeServer::Wait(std::unique_lock<std::mutex>& lock, Us wait, size_t roomWanted) {
   Us to = now_ + wait;
+  const auto holdUp = std::find_if(holdUps_.begin(), holdUps_.end(), [&](const auto& h) { return h.first <= now_; });
+  if (holdUp != holdUps_.end()) {
+    // Held up: the wait lasts the rest of the hold-up, whatever it asked for.
+    to = std::min(now_ + holdUp->second, freezeAt_);
+    if (to <= now_) {
+      lock.unlock();
+      std::this_thread::sleep_for(Us(50));
+      lock.lock();
+      return;
+    }
+    holdUp->second -= to - now_;
+    if (holdUp->second <= Us(0)) holdUps_.erase(holdUp);
+    Advance(to);
+    return;
+  }
   if (roomWanted > 0 && current_ != nullptr && current_->started) {
     const size_t room = current_->bufferFrames - QueuedFrames();
     if (room >= roomWanted) return;

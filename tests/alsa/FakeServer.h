@@ -13,8 +13,9 @@
 //
 // The script: a stall (the server takes nothing for a while), an underrun
 // (the stream drops what is queued and must be recovered), the server's
-// death (every call fails; nothing opens until it is revived), and a server
-// that never reports its queue empty.
+// death (every call fails; nothing opens until it is revived), a server
+// that never reports its queue empty, and a feeding thread held up (its
+// next wait lasts that long however short it asked for).
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -33,8 +34,10 @@ class FakeServer {
  public:
   struct Options {
     long latencyFrames = 0;         // the server's own latency
-    long stuckQueueFrames = -1;     // the least queue it ever reports once started (-1: reports it as it is)
-    Us bufferTime{30000};           // the stream's queue, in four periods
+    long stuckQueueFrames = -1;     // the least queue it ever reports once started (-1: reports it as it is);
+                                    // its delay is the true one
+    Us bufferTime{400000};          // the stream's queue, in four periods
+    bool rewinds = true;            // takes back frames it has not played yet (else only drops them all)
   };
   FakeServer() : FakeServer(Options{}) {}
   explicit FakeServer(const Options& options) : options_(options) {}
@@ -46,6 +49,8 @@ class FakeServer {
   void UnderrunAt(Us at);
   void DieAt(Us at);
   void Revive();
+  // The player's first wait at or after `at` lasts `length` on the clock.
+  void HoldUpFeederAt(Us at, Us length);
 
   // Lets the clock run until `until` and returns once it stands there.
   void RunUntil(Us until);
@@ -93,9 +98,11 @@ class FakeServer {
   std::vector<std::pair<Us, Us>> stalls_;
   std::vector<Us> underruns_;
   Us dieAt_ = Us::max();
+  std::vector<std::pair<Us, Us>> holdUps_;
   Stream* current_ = nullptr;  // the one open stream
   int nextId_ = 1;
   int opens_ = 0, closes_ = 0, underrunCount_ = 0;
+
   std::vector<int16_t> heard_;
   std::vector<std::pair<size_t, Us>> heardTimes_;  // (first sample, when) of each piece heard
 };

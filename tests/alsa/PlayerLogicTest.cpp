@@ -30,6 +30,8 @@ using Samples = std::vector<int16_t>;
 
 constexpr uint32_t kRate = 48000;
 constexpr Ms kLinger{500};
+// What a stop leaves queued before its fade.
+constexpr int kMarginMs = 10;
 
 // The player under test. When it goes, the clock is let run first, so
 // that it can end its sound.
@@ -79,31 +81,66 @@ bool SilentFrom(const Samples& heard, size_t at) {
   return std::all_of(heard.begin() + long(std::min(at, heard.size())), heard.end(), [](int16_t s) { return s == 0; });
 }
 
-// A looping sound, stopped: heard from its first frame round and round
-// without a gap, then its fade from exactly where it stopped, then silence,
-// all within the queue's 30 ms and the fade's 5 ms of the stop.
-TEST(PlayerLogicTest, ALoopPlaysWithoutAGapUntilStoppedThenFadesOut) {
+// A stop with the queue full (a loop, or a single sound written whole and
+// still playing): the stream takes back what it has not played, so the
+// fade starts right after the position heard at the stop (plus a margin),
+// not after the queue. A stream that cannot take frames back drops them
+// all: the sound ends where it was heard at the stop, with no fade. Before
+// the stop, the sound is heard from its first frame without a gap; after
+// the fade, silence.
+TEST(PlayerLogicTest, AStopWithAFullQueueEndsTheSoundAtThePositionHeard) {
+  struct Case {
+    const char* name;
+    int soundMs;
+    bool loop;
+    bool rewinds;
+  };
+  for (const Case c : {Case{"loop", 100, true, true}, Case{"single sound queued whole", 300, false, true},
+                       Case{"loop, a stream that can only drop", 100, true, false},
+                       Case{"single sound, a stream that can only drop", 300, false, false}}) {
+    SCOPED_TRACE(c.name);
+    FakeServer server({.rewinds = c.rewinds});
+    TestPlayer player(server, kLinger);
+    const TestSound sound = Noise(c.soundMs);
+    ASSERT_TRUE(player.Play(sound.Address(), true, c.loop));
+    const Ms stop = c.loop ? Ms(250) : Ms(150);
+    server.RunUntil(stop);
+    player.Stop();
+    server.RunUntil(Ms(800));
+    const Samples heard = server.Heard();
+    ASSERT_EQ(FirstSound(heard), 0u);
+    const size_t run = MatchingRun(heard, 0, sound, c.loop);
+    const int margin = c.rewinds ? kMarginMs : 0;
+    EXPECT_GE(run, size_t(2 * kRate * stop.count() / 1000)) << "the sound before the stop";
+    EXPECT_LE(run, size_t(2 * kRate * (stop.count() + margin + 1) / 1000)) << "the sound went on";
+    const Samples fade = c.rewinds ? Fade(sound, run / 2 % sound.frames, c.loop) : Samples{};
+    EXPECT_TRUE(HeardAt(heard, run, fade, "the fade"));
+    EXPECT_TRUE(SilentFrom(heard, run + fade.size()));
+    EXPECT_LE(server.LastSoundHeardAt(), stop + Ms(margin + 5 + 1));
+    EXPECT_EQ(player.LastError(), "");
+  }
+}
+
+// The feeding thread held up again and again, for up to 300 ms at a time
+// (a busy machine): the queue rides it out and the loop is heard without
+// a gap until it is stopped.
+TEST(PlayerLogicTest, AFeederHeldUpFor300MillisecondsNeverLetsTheLoopRunDry) {
   FakeServer server;
+  for (const int at : {50, 400, 720, 1100}) server.HoldUpFeederAt(Ms(at), Ms(300));
   TestPlayer player(server, kLinger);
   const TestSound sound = Noise(100);
   ASSERT_TRUE(player.Play(sound.Address(), true, true));
-  server.RunUntil(Ms(250));
+  server.RunUntil(Ms(1600));
   player.Stop();
-  server.RunUntil(Ms(400));
+  server.RunUntil(Ms(2000));
   const Samples heard = server.Heard();
   ASSERT_EQ(FirstSound(heard), 0u);
-  const size_t run = MatchingRun(heard, 0, sound, true);
-  EXPECT_GE(run, 2 * sound.recorded.size());
-  const Samples fade = Fade(sound, run / 2 % sound.frames, true);
-  EXPECT_TRUE(HeardAt(heard, run, fade, "the fade"));
-  EXPECT_TRUE(SilentFrom(heard, run + fade.size()));
-  EXPECT_LE(server.LastSoundHeardAt(), Ms(250 + 35 + 1));
-  EXPECT_EQ(player.LastError(), "");
+  EXPECT_GE(MatchingRun(heard, 0, sound, true), size_t(2 * kRate * 1600 / 1000)) << "a gap in the loop";
 }
 
 // The programme's step: a loop stopped and the next sound started at once.
 // In the same format the next one takes the stream over and follows the
-// fade (after at most a period of silence); in another it opens a stream
+// fade (after at most 10 ms of silence); in another it opens a stream
 // of its own once the fade has been heard. Whole, once, nothing overlaps.
 TEST(PlayerLogicTest, AfterAStopTheFadeIsHeardThenTheNextSoundWhole) {
   for (const int nextBits : {16, 8}) {
@@ -126,12 +163,36 @@ TEST(PlayerLogicTest, AfterAStopTheFadeIsHeardThenTheNextSoundWhole) {
     const size_t afterFade = run + fade.size();
     const size_t start = afterFade + FirstSound(Samples(heard.begin() + long(afterFade), heard.end()));
     if (nextBits == 16) {
-      EXPECT_LE(start - afterFade, size_t(2 * kRate * 30 / 4 / 1000)) << "a gap before the next sound";
+      EXPECT_LE(start - afterFade, size_t(2 * kRate * 10 / 1000)) << "a gap before the next sound";
     }
     EXPECT_TRUE(HeardAt(heard, start, next.recorded, "the next sound"));
     EXPECT_TRUE(SilentFrom(heard, start + next.recorded.size()));
     EXPECT_EQ(server.Opens(), nextBits == 16 ? 1 : 2);
   }
+}
+
+// A next sound that comes a while after the stop (a busy machine builds
+// the next step late) still takes the running stream over: it takes back
+// the closing silence queued and is heard right after it comes, not after
+// the silence, nor after the stream has started afresh.
+TEST(PlayerLogicTest, ANextSoundThatComesLateFollowsAsSoonAsItComes) {
+  FakeServer server;
+  TestPlayer player(server, kLinger);
+  const TestSound first = Noise(100, 1);
+  const TestSound next = Noise(60, 2);
+  player.Play(first.Address(), true, true);
+  server.RunUntil(Ms(250));
+  player.Stop();
+  server.RunUntil(Ms(320));
+  ASSERT_TRUE(player.Play(next.Address(), true, false));
+  server.RunUntil(Ms(700));
+  const Samples heard = server.Heard();
+  const size_t run = MatchingRun(heard, 0, first, true);
+  const size_t afterFade = run + Fade(first, run / 2 % first.frames, true).size();
+  const size_t start = afterFade + FirstSound(Samples(heard.begin() + long(afterFade), heard.end()));
+  EXPECT_LE(start, size_t(2 * kRate * (320 + 5 + 1) / 1000)) << "the next sound came late";
+  EXPECT_TRUE(HeardAt(heard, start, next.recorded, "the next sound"));
+  EXPECT_EQ(server.Opens(), 1);
 }
 
 // The stream stays open a while after a sound, for the next one, then
@@ -191,7 +252,7 @@ INSTANTIATE_TEST_SUITE_P(
     Servers, SyncPlayTest,
     testing::Values(ServerCase{"Plain", {}, Us(0)},
                     ServerCase{"LatencyOf20Ms", {.latencyFrames = kRate / 50}, Us(0)},
-                    ServerCase{"QueueNeverReportedEmpty", {.stuckQueueFrames = 30 * kRate / 4000 + 48}, Us(0)},
+                    ServerCase{"QueueNeverReportedEmpty", {.stuckQueueFrames = kRate / 100 + 48}, Us(0)},
                     ServerCase{"StartsTwoSecondsLate", {}, Us(Ms(2000))},
                     ServerCase{"StallsThreeSeconds", {}, Us(Ms(3100))}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -223,9 +284,9 @@ TEST(PlayerLogicTest, AfterAnUnderrunTheSoundGoesOnInOrder) {
   FakeServer server;
   server.UnderrunAt(Us(Ms(150)));
   TestPlayer player(server, kLinger);
-  const TestSound sound = Noise(400);
+  const TestSound sound = Noise(1000);  // longer than the queue: still written at the underrun
   player.Play(sound.Address(), true, false);
-  server.RunUntil(Ms(800));
+  server.RunUntil(Ms(1800));
   EXPECT_EQ(server.Underruns(), 1);
   const Samples heard = server.Heard();
   const size_t before = MatchingRun(heard, 0, sound, false);
@@ -233,7 +294,8 @@ TEST(PlayerLogicTest, AfterAnUnderrunTheSoundGoesOnInOrder) {
   const alsa_test::Difference after = alsa_test::DifferenceAt(heard, before, sound, before);
   ASSERT_TRUE(after.resumesAt.has_value()) << after.Describe();
   EXPECT_GT(*after.resumesAt, before);
-  EXPECT_LE(*after.resumesAt - before, size_t(2 * kRate * 30 / 1000)) << "more than the queue was lost";
+  const size_t queue = size_t(2 * kRate * FakeServer::Options{}.bufferTime.count() / 1000000);
+  EXPECT_LE(*after.resumesAt - before, queue) << "more than the queue was lost";
   TestSound rest = sound;
   rest.recorded.erase(rest.recorded.begin(), rest.recorded.begin() + long(*after.resumesAt));
   EXPECT_EQ(MatchingRun(heard, before + after.silence, rest, false), rest.recorded.size());
