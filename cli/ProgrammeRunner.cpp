@@ -20,6 +20,7 @@ class Run {
       const std::optional<RunOutcome> stopped = PlayStep(start);
       if (stopped) return End(*stopped);
     }
+    sound_.Stop();
     return End(RunOutcome::kCompleted);
   }
 
@@ -72,7 +73,8 @@ class Run {
                                                : RunOutcome::kInterrupted;
       }
     }
-    sound_.Stop();
+    // The next step's tone takes over from this one when it starts, built
+    // while this one still plays: no silence between them but the fade.
     return std::nullopt;
   }
 

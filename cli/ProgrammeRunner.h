@@ -46,7 +46,8 @@ class RunIo {
 class StepSound {
  public:
   virtual ~StepSound() = default;
-  // Starts the step's tone; the reason when the sound device cannot play it.
+  // Starts the step's tone, ending the one before if it still plays; the
+  // reason when the sound device cannot play it.
   virtual std::optional<std::string> Start(const PlannedStep& step) = 0;
   virtual void Stop() = 0;
   // Why the tone stopped playing on its own (the device failed, the sound

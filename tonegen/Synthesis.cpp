@@ -93,14 +93,15 @@ LongBool TToneGen::SynthesizeWave(LongBool WithEnvelope) {
   TWaveHeader header;
   WriteWaveHeader(FStereo, format.is16Bit, FQuality == tgHiQ, DataSize, header);
 
-  // The sound player may be reading the old image: stop it before release.
-  PlaySoundA(nullptr, nullptr, 0);
-  ReleaseImage();
+  // The new image is built beside the old one, which may still be playing:
+  // the old sound stops only once the new one is ready, so that a next step
+  // follows its predecessor without the build's time in between.
   const int32_t size = DataSize + kWaveHeaderSize + kSpareBytes;
   uint8_t* block = AllocateImageMemory(static_cast<size_t>(size));
-  if (block == nullptr) return false;
-  DataBuffer = block;
-  FDataBufferSize = size;
+  if (block == nullptr) {
+    ReplaceImage(nullptr, 0);
+    return false;
+  }
   // Header, then the spare bytes' silence; the passes write the data.
   EncodeWaveHeader(header, block);
   std::memset(block + kWaveHeaderSize + DataSize, format.is16Bit ? 0x00 : 0x80, kSpareBytes);
@@ -122,14 +123,15 @@ LongBool TToneGen::SynthesizeWave(LongBool WithEnvelope) {
   } catch (const std::bad_alloc&) {
     // The passes' small working tables: no memory is a failed build, like
     // no memory for the image itself.
-    ReleaseImage();
+    ReleaseImageMemory(block);
+    ReplaceImage(nullptr, 0);
     return false;
   }
-
   FWaveStale = false;
   FPlainStale = false;
   FEnvelopeStale = true;
-  if (WithEnvelope) ApplyEnvelope(DataBuffer + kWaveHeaderSize, DataSize, FStereo);
+  if (WithEnvelope) ApplyEnvelope(block + kWaveHeaderSize, DataSize, FStereo);
+  ReplaceImage(block, size);
   return true;
 }
 

@@ -58,6 +58,15 @@ TToneGen::~TToneGen() {
   if (InstanceCount == 0 && !Designing() && SavedVolumeRead) waveOutSetVolume(FDeviceId, SavedVolume);
 }
 
+// The sound player may be reading the old image: it is stopped before the
+// image is released.
+void TToneGen::ReplaceImage(uint8_t* block, int32_t size) {
+  PlaySoundA(nullptr, nullptr, 0);
+  ReleaseImage();
+  DataBuffer = block;
+  FDataBufferSize = size;
+}
+
 void TToneGen::ReleaseImage() {
   if (DataBuffer == nullptr) return;
   ReleaseImageMemory(DataBuffer);

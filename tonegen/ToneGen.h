@@ -211,6 +211,7 @@ class TToneGen : public TComponent {
   LongBool SynthesizeWave(LongBool WithEnvelope);
   int16_t PartialFrequency(int row);  // Hz of a partial's pass, 0 when silent
   void ApplyEnvelope(uint8_t* data, int32_t size, LongBool stereo);
+  void ReplaceImage(uint8_t* block, int32_t size);
   void ReleaseImage();
   void ResetRows();  // every partial row to its default, unflagged
   void ReadAMArray(TStream& stream);

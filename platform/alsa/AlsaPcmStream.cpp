@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <climits>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "platform/alsa/Diagnostics.h"
 #include "platform/alsa/RealTime.h"
+#include "platform/alsa/StandbyPcm.h"
 
 namespace platform::alsa {
 namespace {
@@ -69,14 +71,20 @@ std::string FormatText(const WaveImage& wave) {
          (wave.channels == 1 ? " channel, " : " channels, ") + std::to_string(wave.bitsPerSample) + "-bit";
 }
 
-}  // namespace
-
-std::unique_ptr<PcmStream> AlsaPcmStream::Open(const std::string& device, const WaveImage& wave,
-                                              std::string& error) {
+// Opens `device` and sets it up for `wave`'s format: the handle and its
+// layout, or nothing and why.
+snd_pcm_t* OpenPcm(const std::string& device, const WaveImage& wave, StreamLayout& layout, std::string& error) {
   SilenceAlsaErrors();
   const ScopedRealTimePriority carrier;  // for the client library's own thread
   snd_pcm_t* pcm = nullptr;
-  int err = snd_pcm_open(&pcm, device.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
+  int err = 0;
+  {
+    // The standby opens beside the player: ALSA's configuration is read
+    // by one open at a time.
+    static std::mutex opening;
+    const std::lock_guard<std::mutex> lock(opening);
+    err = snd_pcm_open(&pcm, device.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
+  }
   if (err < 0) {
     Failed("snd_pcm_open", err);
     error = "cannot open sound device '" + device + "': " + snd_strerror(err);
@@ -94,10 +102,41 @@ std::unique_ptr<PcmStream> AlsaPcmStream::Open(const std::string& device, const 
     snd_pcm_close(pcm);
     return nullptr;
   }
-  const StreamLayout layout{wave.rate, wave.frameBytes, std::max<size_t>(bufferFrames, 1),
-                            std::max<size_t>(periodFrames, 1)};
+  layout = StreamLayout{wave.rate, wave.frameBytes, std::max<size_t>(bufferFrames, 1),
+                        std::max<size_t>(periodFrames, 1)};
+  return pcm;
+}
+
+bool SameLayout(const StreamLayout& a, const StreamLayout& b) {
+  return a.rate == b.rate && a.frameBytes == b.frameBytes && a.bufferFrames == b.bufferFrames &&
+         a.periodFrames == b.periodFrames;
+}
+
+}  // namespace
+
+std::unique_ptr<PcmStream> AlsaPcmStream::Open(const std::string& device, const WaveImage& wave,
+                                              std::string& error) {
+  StreamLayout layout;
+  snd_pcm_t* pcm = OpenPcm(device, wave, layout, error);
+  if (pcm == nullptr) return nullptr;
   const bool rewinds = RewindsHonestly(pcm, wave.frameBytes);
-  return std::unique_ptr<PcmStream>(new AlsaPcmStream(pcm, device, layout, rewinds));
+  std::unique_ptr<AlsaPcmStream> stream(new AlsaPcmStream(pcm, device, layout, rewinds));
+  if (!rewinds) {
+    // The format alone, for the standby's open: the image may be gone by then.
+    WaveImage format = wave;
+    format.samples = nullptr;
+    format.frames = 0;
+    stream->standby_ = std::make_unique<StandbyPcm>([device, format, layout]() -> snd_pcm_t* {
+      StreamLayout standbyLayout;
+      std::string ignored;
+      snd_pcm_t* standby = OpenPcm(device, format, standbyLayout, ignored);
+      if (standby == nullptr || SameLayout(standbyLayout, layout)) return standby;
+      snd_pcm_close(standby);
+      return nullptr;
+    });
+    stream->standby_->OpenNew();
+  }
+  return stream;
 }
 
 AlsaPcmStream::~AlsaPcmStream() {
@@ -193,27 +232,41 @@ long AlsaPcmStream::Rewind(size_t frames) {
 long AlsaPcmStream::Drop() {
   snd_pcm_sframes_t delay = 0;
   if (snd_pcm_delay(pcm_, &delay) < 0) delay = 0;
-  int err = snd_pcm_drop(pcm_);
-  if (err >= 0) err = snd_pcm_prepare(pcm_);
-  if (err < 0) return Lost("snd_pcm_prepare", err);
+  const int err = Restart();
+  if (err < 0) return err;
   return std::max<long>(delay, 0);
+}
+
+// Drops what is queued (silent at once) and makes the stream ready for new
+// frames: by swapping in the standby where there is one, else by preparing
+// it again, which also connects it to the server afresh (and so fails when
+// the server has gone).
+int AlsaPcmStream::Restart() {
+  int err = snd_pcm_drop(pcm_);
+  if (err < 0) return Lost("snd_pcm_drop", err);
+  if (standby_ != nullptr) {
+    if (snd_pcm_t* ready = standby_->Take()) {
+      standby_->Renew(pcm_);
+      pcm_ = ready;
+      return 0;
+    }
+    standby_->OpenNew();  // none this time: maybe the next
+  }
+  err = snd_pcm_prepare(pcm_);
+  return err >= 0 ? 0 : Lost("snd_pcm_prepare", err);
 }
 
 void AlsaPcmStream::Sleep(milliseconds pause) { std::this_thread::sleep_for(pause); }
 
 bool AlsaPcmStream::Continue(bool playedOut) {
   const snd_pcm_state_t state = snd_pcm_state(pcm_);
-  if (!playedOut && state == SND_PCM_STATE_PREPARED) return true;  // not started yet: goes on filling
+  if (state == SND_PCM_STATE_PREPARED) return true;  // not started yet: goes on filling
   if (!playedOut && state == SND_PCM_STATE_RUNNING) {
     snd_pcm_sframes_t delay = 0;
     const int err = snd_pcm_delay(pcm_, &delay);
     return err >= 0 || Lost("snd_pcm_delay", err) >= 0;
   }
-  // A prepare also connects the stream to the server afresh, so it fails
-  // when the server has gone.
-  int err = snd_pcm_drop(pcm_);
-  if (err >= 0) err = snd_pcm_prepare(pcm_);
-  return err >= 0 || Lost("snd_pcm_prepare", err) >= 0;
+  return Restart() >= 0;
 }
 
 }  // namespace platform::alsa

@@ -10,11 +10,14 @@
 // PulseAudio plugin (PulseAudio, and PipeWire through pipewire-pulse)
 // accepts a rewind but has already sent the frames to the server, which
 // plays them all the same; PipeWire's own plugin and devices keep them
-// until they are played, and take them back.
+// until they are played, and take them back. A stream that cannot keeps a
+// standby (StandbyPcm.h), so that a drop does not wait for the server to
+// connect a new stream.
 #include <memory>
 #include <string>
 
 #include "platform/alsa/PcmStream.h"
+#include "platform/alsa/StandbyPcm.h"
 #include "platform/alsa/WaveImage.h"
 
 typedef struct _snd_pcm snd_pcm_t;
@@ -50,8 +53,10 @@ class AlsaPcmStream : public PcmStream {
   // Recovers from an underrun or a suspend: true. Otherwise notes the error.
   bool Recover(const char* call, long err);
   int Lost(const char* call, long err);
+  int Restart();
 
   snd_pcm_t* pcm_;
+  std::unique_ptr<StandbyPcm> standby_;  // streams that only drop their queue
   const std::string device_;
   const bool rewinds_;
   std::string error_;

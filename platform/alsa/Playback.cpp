@@ -270,11 +270,13 @@ bool Playback::StopUnanswered() const { return stopRequested_.load() && !stopAns
 
 // What follows the sound: the rest of the lead, the fade when stopped in
 // the middle of the image, then a little silence so that a device that
-// runs on past the end repeats nothing. After a cut only the silence.
+// runs on past the end repeats nothing. After a cut nothing: the stream
+// starts afresh, and with nothing written it is not started at all.
 std::vector<uint8_t> Playback::MakeTail() const {
   std::vector<uint8_t> tail;
-  if (!cutOff_) tail.assign(lead_.begin() + static_cast<long>(leadWritten_ * wave_.frameBytes), lead_.end());
-  if (stopRequested_.load() && imageWritten_ > 0 && !cutOff_) {
+  if (cutOff_) return tail;
+  tail.assign(lead_.begin() + static_cast<long>(leadWritten_ * wave_.frameBytes), lead_.end());
+  if (stopRequested_.load() && imageWritten_ > 0) {
     std::vector<uint8_t> fade = MakeFadeOut(wave_, position_, loop_, FadeOutFrames(wave_));
     ApplyVolume(fade.data(), fade.size() / wave_.frameBytes, wave_, volume_.load());
     tail.insert(tail.end(), fade.begin(), fade.end());
@@ -315,6 +317,10 @@ Playback::State Playback::WriteTail() {
 // server that has taken nothing yet is waited for. A next sound may take
 // the stream over meanwhile, while enough is still queued.
 Playback::State Playback::PlayOut() {
+  if (cutOff_ && tail_.empty()) {  // nothing left to hear: the next sound starts the stream
+    heard_ = true;
+    return State::kLingering;
+  }
   if (stream_->Start() < 0) return State::kFailed;
   const uint32_t rate = stream_->Layout().rate;
   const long silence = static_cast<long>(closingSilence_);

@@ -147,8 +147,12 @@ TEST(ProgrammeRunnerTest, StepsStartOnTheGridOfAnHourHoweverLateTheRunWakes) {
     EXPECT_GE(display.updates[k + 1], 180 * 2) << "step " << k + 1;
   }
   EXPECT_LE(io.Elapsed(), minutes(60) + seconds(2) + milliseconds(40));
-  ASSERT_EQ(sound.calls.size(), 40u);
-  EXPECT_FALSE(sound.calls.back().start);  // silence at the end
+  // Each step's tone takes over from the one before, with no stop between
+  // them (a stop would leave a silence while the next tone is built); the
+  // run ends in silence.
+  ASSERT_EQ(sound.calls.size(), 21u);
+  for (size_t i = 0; i < 20; ++i) EXPECT_TRUE(sound.calls[i].start) << "call " << i;
+  EXPECT_FALSE(sound.calls.back().start);
   EXPECT_EQ(display.ended, std::vector<RunOutcome>{RunOutcome::kCompleted});
 }
 
