@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <string_view>
+#include <cstdio>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -45,19 +47,33 @@ int KeepRunningWhenDry(snd_pcm_t* pcm) {
   return err;
 }
 
-// Whether a rewind really takes frames back. ALSA's PulseAudio plugin
-// accepts one, but has sent the frames to the server already; it is also
-// the one that cannot tell its delay before the stream starts, which is
-// what tells it apart here: a frame of silence written to the new stream
-// must be taken back, with the delay known before and after. (The delay
-// itself may move meanwhile: PipeWire's plugin updates its latency from
-// its own thread.) A stream that fails is made ready afresh and is never
-// rewound.
-bool RewindsHonestly(snd_pcm_t* pcm, size_t frameBytes) {
-  const std::vector<uint8_t> silence(frameBytes, 0);
-  snd_pcm_sframes_t delay = 0;
-  const bool honest = snd_pcm_writei(pcm, silence.data(), 1) == 1 && snd_pcm_delay(pcm, &delay) == 0 &&
-                      snd_pcm_rewind(pcm, 1) == 1 && snd_pcm_delay(pcm, &delay) == 0;
+// ALSA's PulseAudio plugin (PulseAudio, and PipeWire through its PulseAudio
+// server) accepts a rewind, but has sent the frames to the server already,
+// which plays them all the same. Nothing it answers tells it apart for
+// sure (its delay becomes readable once the server's first timing report
+// is in, which may come before the stream starts, or not), so it is known
+// by its name. A stream that cannot be asked is taken to be one.
+bool SendsFramesAtOnce(snd_pcm_t* pcm) {
+  snd_output_t* out = nullptr;
+  if (snd_output_buffer_open(&out) < 0) return true;
+  snd_pcm_dump(pcm, out);
+  char* text = nullptr;
+  const size_t size = snd_output_buffer_string(out, &text);
+  const bool found = text != nullptr && std::string_view(text, size).find("PulseAudio PCM I/O Plugin") != std::string_view::npos;
+  snd_output_close(out);
+  return found;
+}
+
+// Whether a rewind really takes frames back: not through the PulseAudio
+// plugin, and only where a frame of silence written to the new stream can
+// be taken back. A stream that fails that is made ready afresh and is
+// never rewound.
+bool RewindsHonestly(snd_pcm_t* pcm, const std::vector<uint8_t>& silence) {
+  if (SendsFramesAtOnce(pcm)) {
+    Failed("snd_pcm_rewind (the frames are sent at once; a stop drops them)", -ENOTSUP);
+    return false;
+  }
+  const bool honest = snd_pcm_writei(pcm, silence.data(), 1) == 1 && snd_pcm_rewind(pcm, 1) == 1;
   if (!honest) {
     Failed("snd_pcm_rewind (cannot take frames back; a stop drops them)", -ENOTSUP);
     snd_pcm_drop(pcm);
@@ -119,8 +135,9 @@ std::unique_ptr<PcmStream> AlsaPcmStream::Open(const std::string& device, const 
   StreamLayout layout;
   snd_pcm_t* pcm = OpenPcm(device, wave, layout, error);
   if (pcm == nullptr) return nullptr;
-  const bool rewinds = RewindsHonestly(pcm, wave.frameBytes);
-  std::unique_ptr<AlsaPcmStream> stream(new AlsaPcmStream(pcm, device, layout, rewinds));
+  std::vector<uint8_t> silence(wave.frameBytes, wave.bitsPerSample == 8 ? 0x80 : 0x00);
+  const bool rewinds = RewindsHonestly(pcm, silence);
+  std::unique_ptr<AlsaPcmStream> stream(new AlsaPcmStream(pcm, device, layout, rewinds, std::move(silence)));
   if (!rewinds) {
     // The format alone, for the standby's open: the image may be gone by then.
     WaveImage format = wave;
@@ -246,8 +263,11 @@ int AlsaPcmStream::Restart() {
   if (err < 0) return Lost("snd_pcm_drop", err);
   if (standby_ != nullptr) {
     if (snd_pcm_t* ready = standby_->Take()) {
-      standby_->Renew(pcm_);
+      // Closed, not kept: PipeWire's PulseAudio server goes on playing a
+      // dropped stream's queue until the stream is disconnected.
+      snd_pcm_close(pcm_);
       pcm_ = ready;
+      standby_->OpenNew();
       return 0;
     }
     standby_->OpenNew();  // none this time: maybe the next
@@ -256,11 +276,21 @@ int AlsaPcmStream::Restart() {
   return err >= 0 ? 0 : Lost("snd_pcm_prepare", err);
 }
 
+// A stream made ready a while ago may have lost its server meanwhile, and
+// says so only once written to: a frame of silence, inaudible before the
+// next sound, tells.
+bool AlsaPcmStream::StillConnected() {
+  const snd_pcm_sframes_t written = snd_pcm_writei(pcm_, silence_.data(), 1);
+  return written >= 0 || written == -EAGAIN || Lost("snd_pcm_writei", written) >= 0;
+}
+
 void AlsaPcmStream::Sleep(milliseconds pause) { std::this_thread::sleep_for(pause); }
 
 bool AlsaPcmStream::Continue(bool playedOut) {
   const snd_pcm_state_t state = snd_pcm_state(pcm_);
-  if (state == SND_PCM_STATE_PREPARED) return true;  // not started yet: goes on filling
+  if (state == SND_PCM_STATE_PREPARED) {  // not started yet: goes on filling
+    return standby_ == nullptr || StillConnected();
+  }
   if (!playedOut && state == SND_PCM_STATE_RUNNING) {
     snd_pcm_sframes_t delay = 0;
     const int err = snd_pcm_delay(pcm_, &delay);

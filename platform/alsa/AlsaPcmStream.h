@@ -15,6 +15,7 @@
 // connect a new stream.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/alsa/PcmStream.h"
 #include "platform/alsa/StandbyPcm.h"
@@ -48,17 +49,20 @@ class AlsaPcmStream : public PcmStream {
   std::string Error() const override { return error_; }
 
  private:
-  AlsaPcmStream(snd_pcm_t* pcm, std::string device, const StreamLayout& layout, bool rewinds)
-      : PcmStream(layout), pcm_(pcm), device_(std::move(device)), rewinds_(rewinds) {}
+  AlsaPcmStream(snd_pcm_t* pcm, std::string device, const StreamLayout& layout, bool rewinds,
+                std::vector<uint8_t> silence)
+      : PcmStream(layout), pcm_(pcm), device_(std::move(device)), rewinds_(rewinds), silence_(std::move(silence)) {}
   // Recovers from an underrun or a suspend: true. Otherwise notes the error.
   bool Recover(const char* call, long err);
   int Lost(const char* call, long err);
   int Restart();
+  bool StillConnected();
 
   snd_pcm_t* pcm_;
   std::unique_ptr<StandbyPcm> standby_;  // streams that only drop their queue
   const std::string device_;
   const bool rewinds_;
+  const std::vector<uint8_t> silence_;  // one frame
   std::string error_;
   // Underruns that came right after the recovery before them, in a row.
   int quickUnderruns_ = 0;

@@ -5,8 +5,8 @@
 // connects a new stream to the sound server: a few milliseconds on
 // PulseAudio, a hundred and more on PipeWire's PulseAudio server when the
 // machine is busy, which a next sound would have to wait out after a stop.
-// With a standby, the dropped stream is swapped for it at once, and is
-// itself made ready again behind it, as the next standby.
+// With a standby, the dropped stream is closed and swapped for it at once,
+// and a next standby is opened behind it.
 //
 // Used by one thread at a time; the work in hand runs on a thread of its
 // own, on its own PCM handle.
@@ -28,9 +28,6 @@ class StandbyPcm {
 
   // Starts opening a new standby in the background.
   void OpenNew();
-  // Starts making `dropped` (a handle whose queue was dropped) ready again
-  // in the background, as the next standby; it is closed if that fails.
-  void Renew(snd_pcm_t* dropped);
   // The standby, once it is ready (waiting for it if need be), or nothing
   // when none could be made. The caller owns it.
   snd_pcm_t* Take();
