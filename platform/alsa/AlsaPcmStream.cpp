@@ -4,9 +4,8 @@
 
 #include <algorithm>
 #include <climits>
-#include <string_view>
-#include <cstdio>
 #include <mutex>
+#include <string_view>
 #include <thread>
 #include <vector>
 
