@@ -16,7 +16,7 @@
 #   bench/load-figures.sh [BUILD_DIR] [SECONDS] [STEPS] [KIND...]
 #
 # BUILD_DIR (default build-bench) must hold cli/tonegen and cli/tonegen-play.
-# SECONDS defaults to 90, STEPS to 8; KIND is pipewire-pulse, pipewire-alsa
+# SECONDS defaults to 90 (0: the programme only), STEPS to 8; KIND is pipewire-pulse, pipewire-alsa
 # or pulseaudio (default: all three).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -77,9 +77,11 @@ figures() {  # KIND
   fi
   start_load
   echo "== $kind (load average $(cut -d' ' -f1 /proc/loadavg))"
-  echo "loop ${seconds} s: $(env "${env[@]}" "$record" --address "$address" --stop-after "$seconds" -- \
-    "$tonegen" play --frequency 1000 --waveform sine --loop)"
-  echo "aplay 30 s: $(env "${env[@]}" "$record" --address "$address" -- aplay -q "$work/tone.wav")"
+  if ((seconds > 0)); then
+    echo "loop ${seconds} s: $(env "${env[@]}" "$record" --address "$address" --stop-after "$seconds" -- \
+      "$tonegen" play --frequency 1000 --waveform sine --loop)"
+    echo "aplay 30 s: $(env "${env[@]}" "$record" --address "$address" -- aplay -q "$work/tone.wav")"
+  fi
   echo "programme ${steps} steps: $(env "${env[@]}" "$record" --address "$address" --min-ms 0.1 -- \
     "$tonegen" programme --programme "$work/steps.txt")"
   echo "load average at the end $(cut -d' ' -f1 /proc/loadavg)"

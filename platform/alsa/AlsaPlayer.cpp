@@ -1,6 +1,7 @@
 #include "platform/alsa/AlsaPlayer.h"
 
 #include "platform/alsa/AlsaPcmStream.h"
+#include "platform/alsa/RealTime.h"
 #include "platform/alsa/WaveImage.h"
 
 namespace platform::alsa {
@@ -38,6 +39,7 @@ Playback::Leftover AlsaPlayer::EndCurrent(const WaveImage* next) {
 bool AlsaPlayer::Play(const void* image, bool async, bool loop) {
   std::shared_ptr<Playback> playing;
   {
+    const ScopedRealTimePriority switching;
     std::lock_guard<std::mutex> lock(mutex_);
     const std::optional<WaveImage> wave = ParseWaveImage(image);
     Playback::Leftover left = EndCurrent(wave ? &*wave : nullptr);
@@ -60,6 +62,7 @@ bool AlsaPlayer::Play(const void* image, bool async, bool loop) {
 }
 
 void AlsaPlayer::Stop() {
+  const ScopedRealTimePriority switching;
   std::lock_guard<std::mutex> lock(mutex_);
   // The fade plays out on the playback thread; the next Play follows it.
   if (current_ != nullptr) current_->Stop();

@@ -17,6 +17,12 @@
 // The player plays at the program's own volume (Volume.h), full unless
 // set: never the device's or another program's.
 //
+// A stop and a start run at the sound's real-time priority where the
+// system grants it (RealTime.h), whatever the caller's: a busy machine
+// must not leave a silence between a stopped sound and the next one while
+// the caller waits to be scheduled. The playback thread a start makes
+// begins at that priority too.
+//
 // Thread safety: every call may come from any thread; calls are
 // serialised, but a synchronous Play waits for its sound without holding
 // the others off, so that a Stop from another thread ends it.

@@ -1,6 +1,8 @@
 #include "platform/alsa/StandbyPcm.h"
 
 #include <alsa/asoundlib.h>
+#include <pthread.h>
+#include <sched.h>
 
 #include <system_error>
 
@@ -15,7 +17,13 @@ StandbyPcm::~StandbyPcm() {
 void StandbyPcm::OpenNew() {
   if (snd_pcm_t* old = Take()) snd_pcm_close(old);
   try {
-    ready_ = std::async(std::launch::async, open_);
+    ready_ = std::async(std::launch::async, [this] {
+      // Made by a thread that carries sound: the standby's open is no
+      // reason to hold the rest of the machine off.
+      const sched_param normal{};
+      pthread_setschedparam(pthread_self(), SCHED_OTHER, &normal);
+      return open_();
+    });
   } catch (const std::system_error&) {
     // No thread to spare: no standby, and the stream makes itself ready.
   }
