@@ -140,12 +140,13 @@ TEST(PlayerLogicTest, AFeederHeldUpFor300MillisecondsNeverLetsTheLoopRunDry) {
 
 // The programme's step: a loop stopped and the next sound started at once.
 // In the same format the next one takes the stream over and follows the
-// fade (after at most 10 ms of silence); in another it opens a stream
-// of its own once the fade has been heard. Whole, once, nothing overlaps.
+// fade (after at most 10 ms of silence), or the cut where the stream can
+// only drop its queue; in another format it opens a stream of its own once
+// the fade has been heard. Whole, once, nothing overlaps.
 TEST(PlayerLogicTest, AfterAStopTheFadeIsHeardThenTheNextSoundWhole) {
-  for (const int nextBits : {16, 8}) {
-    SCOPED_TRACE(testing::Message() << "next sound " << nextBits << "-bit");
-    FakeServer server;
+  for (const auto& [nextBits, rewinds] : {std::pair{16, true}, std::pair{8, true}, std::pair{16, false}}) {
+    SCOPED_TRACE(testing::Message() << "next sound " << nextBits << "-bit" << (rewinds ? "" : ", drop only"));
+    FakeServer server({.rewinds = rewinds});
     TestPlayer player(server, kLinger);
     const TestSound first = Noise(100, 1);
     const TestSound next = Noise(60, 2, nextBits);
@@ -158,7 +159,7 @@ TEST(PlayerLogicTest, AfterAStopTheFadeIsHeardThenTheNextSoundWhole) {
     server.RunUntil(Ms(600));
     const Samples heard = server.Heard();
     const size_t run = MatchingRun(heard, 0, first, true);
-    const Samples fade = Fade(first, run / 2 % first.frames, true);
+    const Samples fade = rewinds ? Fade(first, run / 2 % first.frames, true) : Samples{};
     ASSERT_TRUE(HeardAt(heard, run, fade, "the fade"));
     const size_t afterFade = run + fade.size();
     const size_t start = afterFade + FirstSound(Samples(heard.begin() + long(afterFade), heard.end()));

@@ -16,6 +16,7 @@
 #include "Recorder.h"
 #include "TestSound.h"
 #include "platform/alsa/AlsaMultimedia.h"
+#include "platform/alsa/AlsaPcmStream.h"
 #include "platform/alsa/Volume.h"
 #include "platform/alsa/WaveImage.h"
 #include "tonegen/ToneGen.h"
@@ -82,6 +83,24 @@ TEST_P(ServerTest, AStopIsHeardWithin50Milliseconds) {
   std::printf("[ %s ] the last sound reached the recording %.1f ms after the stop\n",
               alsa_test::KindName(GetParam()), heard);
   EXPECT_LT(heard, 50.0);
+}
+
+// Whether a stream can take frames back decides how a stop is answered:
+// through PipeWire's own plugin it can; through the PulseAudio plugin the
+// frames are on the server at once, and a stop must drop them instead (a
+// rewind there would leave the whole queue to be heard). Told right on
+// every open, however quickly the server's first timing report comes.
+TEST_P(ServerTest, EveryStreamKnowsWhetherItCanTakeFramesBack) {
+  const TestSound sound = Noise(10);
+  const auto wave = platform::alsa::ParseWaveImage(sound.image.data());
+  ASSERT_TRUE(wave.has_value());
+  const bool rewinds = GetParam() == OwnServer::Kind::kPipeWireAlsa;
+  for (int open = 1; open <= 8; ++open) {
+    std::string error;
+    const auto stream = platform::alsa::AlsaPcmStream::Open(server_.Device(), *wave, error);
+    ASSERT_NE(stream, nullptr) << error;
+    EXPECT_EQ(stream->CanRewind(), rewinds) << "open " << open;
+  }
 }
 
 // The program's volume (here 25 % left, 75 % right) scales its samples

@@ -226,6 +226,38 @@ TEST_F(PlaybackTest, DestructorStopsBeforeItReleasesTheImage) {
   EXPECT_EQ(traceAtRelease, "stop");
 }
 
+// A new step's image is built while the old one still plays: the old
+// sound is stopped only once the new image is ready, and its image is
+// released after the stop. So the build's time is no silence between two
+// steps.
+TEST_F(PlaybackTest, ARebuildStopsTheOldSoundOnlyOnceTheNewImageIsBuilt) {
+  static RecordingMultimedia* recorder = nullptr;
+  static std::vector<std::string> traces;
+  recorder = &device;
+  traces.clear();
+  const ImageAllocator watching{[](size_t bytes) {
+                                  traces.push_back("allocate after: " + recorder->Trace());
+                                  return std::malloc(bytes);
+                                },
+                                [](void* block) {
+                                  traces.push_back("release after: " + recorder->Trace());
+                                  std::free(block);
+                                }};
+  SetImageAllocator(&watching);
+  auto g = NewGenerator();
+  g->SetLoop(true);
+  g->Play();
+  device.Clear();
+  traces.clear();
+  g->SetFrequency(2000);
+  g->Play();
+  ASSERT_EQ(traces.size(), 2u);
+  EXPECT_EQ(traces[0], "allocate after: ") << "the old sound was stopped before the build";
+  EXPECT_EQ(traces[1], "release after: stop");
+  EXPECT_TRUE(device.Trace().find("play") != std::string::npos) << device.Trace();
+  g.reset();
+}
+
 TEST_F(PlaybackTest, WithoutAnImageNothingIsPlayed) {
   const ImageAllocator failing{[](size_t) -> void* { return nullptr; }, std::free};
   SetImageAllocator(&failing);
