@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "platform/alsa/Diagnostics.h"
@@ -42,10 +43,14 @@ bool TryRealTimePriority() {
 void AskForRealTimePriority() {
   if (TryRealTimePriority()) return;
   const pid_t thread = gettid();
-  std::thread([thread] {
-    std::string why;
-    if (!AskRealTimeKit(thread, kSoundPriority, kServiceTimeoutMs, why)) Report("RealtimeKit", why.c_str());
-  }).detach();
+  try {
+    std::thread([thread] {
+      std::string why;
+      if (!AskRealTimeKit(thread, kSoundPriority, kServiceTimeoutMs, why)) Report("RealtimeKit", why.c_str());
+    }).detach();
+  } catch (const std::system_error& error) {  // no thread to spare: the sound plays as it is
+    Report("RealtimeKit", error.what());
+  }
 }
 
 ScopedRealTimePriority::ScopedRealTimePriority() {
