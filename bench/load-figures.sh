@@ -16,6 +16,12 @@
 #   bench/load-figures.sh [BUILD_DIR] [SECONDS] [STEPS] [KIND...]
 #
 # BUILD_DIR (default build-bench) must hold cli/tonegen and cli/tonegen-play.
+# For a user's figures, run it as one: the servers, the recorder and the
+# tool then all run as that user, in a folder of /tmp, e.g.
+#   setpriv --reuid=nobody --regid=nogroup --init-groups bench/load-figures.sh BUILD_DIR
+# (BUILD_DIR and this tree must be readable by the user). The stop is dated
+# by the recorder's arrival times, so a recorder kept waiting by the load
+# makes it later than heard.
 # SECONDS defaults to 90 (0: the programme only), STEPS to 8; KIND is pipewire-pulse, pipewire-alsa
 # or pulseaudio (default: all three).
 set -euo pipefail

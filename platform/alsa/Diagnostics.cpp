@@ -35,6 +35,10 @@ int Failed(const char* call, int err) {
   return err;
 }
 
+void Report(const char* what, const char* why) {
+  if (SoundDebugEnabled()) std::fprintf(stderr, "orvanta sound: %s: %s\n", what, why);
+}
+
 void CountUnderrun() { g_underruns.fetch_add(1, std::memory_order_relaxed); }
 
 unsigned long UnderrunCount() { return g_underruns.load(std::memory_order_relaxed); }

@@ -19,6 +19,10 @@ bool SoundDebugEnabled();
 // on; returns err so that callers can write `return Failed("...", err);`.
 int Failed(const char* call, int err);
 
+// Reports, when debugging is on, a failure outside ALSA: "orvanta sound:
+// <what>: <why>".
+void Report(const char* what, const char* why);
+
 // Underruns the players of this process have recovered from: each is a gap
 // in the sound (the machine was too busy to feed it in time). Thread-safe.
 void CountUnderrun();

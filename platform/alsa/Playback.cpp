@@ -152,7 +152,7 @@ Playback::State Playback::Next(State state) {
 }
 
 void Playback::Run() {
-  TryRealTimePriority();
+  AskForRealTimePriority();
   State state = State::kFeeding;
   while (!IsFinal(state)) {
     state = Next(state);

@@ -3,11 +3,22 @@
 #include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
+#include <unistd.h>
+
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "platform/alsa/Diagnostics.h"
+#include "platform/alsa/RealTimeKit.h"
 
 namespace platform::alsa {
 namespace {
 
 constexpr int kSoundPriority = 3;
+// The service answers in milliseconds; one that does not is given up on
+// soon, so no helper thread lingers.
+constexpr int kServiceTimeoutMs = 500;
 
 // An unprivileged process may take real-time priorities up to its
 // RLIMIT_RTPRIO (0 unless the administrator raised it, as Debian does for
@@ -23,10 +34,23 @@ int SoundPriority() {
 
 }  // namespace
 
-void TryRealTimePriority() {
+bool TryRealTimePriority() {
   sched_param param{};
   param.sched_priority = SoundPriority();
-  pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
+  return pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0;
+}
+
+void AskForRealTimePriority() {
+  if (TryRealTimePriority()) return;
+  const pid_t thread = gettid();
+  try {
+    std::thread([thread] {
+      std::string why;
+      if (!AskRealTimeKit(thread, kSoundPriority, kServiceTimeoutMs, why)) Report("RealtimeKit", why.c_str());
+    }).detach();
+  } catch (const std::system_error& error) {  // no thread to spare: the sound plays as it is
+    Report("RealtimeKit", error.what());
+  }
 }
 
 ScopedRealTimePriority::ScopedRealTimePriority() {

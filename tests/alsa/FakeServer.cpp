@@ -1,5 +1,7 @@
 #include "FakeServer.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -44,6 +46,7 @@ class FakeStream : public PcmStream {
   long Write(const uint8_t* data, size_t frames) override {
     std::lock_guard<std::mutex> lock(server_.mutex_);
     if (server_.Dead()) return Fail();
+    server_.writer_ = gettid();
     frames = std::min(frames, state_.bufferFrames - server_.QueuedFrames());
     const size_t samples = frames * size_t(state_.channels);
     for (size_t i = 0; i < samples; ++i) {
@@ -299,6 +302,11 @@ int FakeServer::Closes() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return closes_;
 }
+pid_t FakeServer::Writer() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return writer_;
+}
+
 int FakeServer::Underruns() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return underrunCount_;

@@ -16,6 +16,8 @@
 // death (every call fails; nothing opens until it is revived), a server
 // that never reports its queue empty, and a feeding thread held up (its
 // next wait lasts that long however short it asked for).
+#include <sys/types.h>
+
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -70,6 +72,8 @@ class FakeServer {
   int Opens() const;
   int Closes() const;
   int Underruns() const;
+  // The kernel id of the thread that wrote frames last (0 before any).
+  pid_t Writer() const;
 
  private:
   friend class FakeStream;
@@ -102,6 +106,7 @@ class FakeServer {
   Stream* current_ = nullptr;  // the one open stream
   int nextId_ = 1;
   int opens_ = 0, closes_ = 0, underrunCount_ = 0;
+  pid_t writer_ = 0;
 
   std::vector<int16_t> heard_;
   std::vector<std::pair<size_t, Us>> heardTimes_;  // (first sample, when) of each piece heard
