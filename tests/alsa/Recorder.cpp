@@ -1,5 +1,6 @@
 #include "Recorder.h"
 
+#include <pthread.h>
 #include <sched.h>
 #include <unistd.h>
 
@@ -49,13 +50,25 @@ Recorder::Recorder(const std::string& address, const Sink& sink)
 Recorder::~Recorder() { Stop(); }
 
 void Recorder::Read() {
+  // Arrival times tell when the sound was heard: a reading thread that runs
+  // late on a busy machine (measured: 27 ms, at a stop) makes it seem late.
+  sched_param param{};
+  param.sched_priority = 3;
+  pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
   uint8_t buffer[4096];
   ssize_t n;
   while ((n = read(fd_, buffer, sizeof buffer)) > 0) {
     bytes_.insert(bytes_.end(), buffer, buffer + n);
     pieces_.push_back({bytes_.size(), Clock::now()});
     recording_ = true;
+    if (std::any_of(buffer, buffer + n, [](uint8_t byte) { return byte != 0; })) soundArrived_ = true;
   }
+}
+
+bool Recorder::WaitForSound(std::chrono::milliseconds timeout) const {
+  const auto deadline = Clock::now() + timeout;
+  while (!soundArrived_ && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return soundArrived_;
 }
 
 void Recorder::Stop() {

@@ -38,6 +38,9 @@ class Recorder {
   Recorder(const Recorder&) = delete;
   Recorder& operator=(const Recorder&) = delete;
 
+  // Waits until the first sound (a sample that is not silence) has arrived,
+  // at most `timeout`: whether it has.
+  bool WaitForSound(std::chrono::milliseconds timeout) const;
   // Keeps recording `tailMs` more, stops, and returns the interleaved samples.
   std::vector<int16_t> Finish(int tailMs = 300);
   // When the piece holding sample `index` arrived (after Finish).
@@ -60,6 +63,7 @@ class Recorder {
   std::vector<uint8_t> bytes_;  // written by the reading thread until it ends
   std::vector<Piece> pieces_;
   std::atomic<bool> recording_{false};
+  std::atomic<bool> soundArrived_{false};
   std::thread reader_;
 };
 
