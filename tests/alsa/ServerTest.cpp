@@ -73,12 +73,20 @@ TEST_P(ServerTest, AStopIsHeardWithin50Milliseconds) {
   const TestSound sound = Noise(200);
   Recorder recorder(server_.Address(), kSink);
   ASSERT_EQ(backend_.PlaySound(sound.Address(), nullptr, SND_MEMORY | SND_ASYNC | SND_LOOP), 1);
+  // Timed from the loop's first sound, not from the call: on a busy machine
+  // a new PipeWire stream may take over 200 ms to be linked to the sink, and
+  // three rounds are to be heard before the stop.
+  ASSERT_TRUE(recorder.WaitForSound(std::chrono::seconds(5))) << "nothing was heard";
   Sleep(600);
   const auto stopping = Clock::now();
   backend_.PlaySound(nullptr, nullptr, 0);
   const Recording rec = recorder.Finish();
-  ASSERT_NE(FirstSound(rec), rec.size()) << "nothing was heard";
-  EXPECT_GE(alsa_test::LoopHeard(rec, sound), 2 * sound.recorded.size()) << "the loop was not heard whole";
+  // On a busy machine PipeWire's PulseAudio server may miss a stretch of
+  // the monitor while the loop plays on (Recorder.h): the loop is judged
+  // around such holes, by the time they missed.
+  std::string broke;
+  EXPECT_GE(alsa_test::LoopHeard(rec, sound, recorder.Holes(), &broke), 2 * sound.recorded.size())
+      << "the loop was not heard whole: " << broke;
   const double heard = Ms(recorder.ArrivalOf(EndOfSound(rec) - 1) - stopping);
   std::printf("[ %s ] the last sound reached the recording %.1f ms after the stop\n",
               alsa_test::KindName(GetParam()), heard);

@@ -1,6 +1,7 @@
 #include "TestSound.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace alsa_test {
 namespace {
@@ -156,9 +157,46 @@ std::string HeardOnceWhole(const std::vector<int16_t>& rec, const TestSound& sou
   return {};
 }
 
-size_t LoopHeard(const std::vector<int16_t>& rec, const TestSound& sound) {
+namespace {
+
+// Whether the recording, where it stopped matching the loop at the sound's
+// sample `matched`, goes on further along the loop by just the time the
+// recorder missed there.
+bool IsRecorderHole(const Difference& d, double missedMs, size_t matched, const TestSound& sound, double toleranceMs) {
+  if (d.silence != 0 || !d.resumesAt || missedMs <= toleranceMs) return false;
+  const size_t size = sound.recorded.size();
+  const double samplesPerMs = sound.rate * static_cast<double>(std::max(sound.channels, 1)) / 1000;
+  const double roundMs = static_cast<double>(size) / samplesPerMs;
+  double aheadMs = static_cast<double>((*d.resumesAt + size - matched) % size) / samplesPerMs;
+  aheadMs += roundMs * std::max(0.0, std::round((missedMs - aheadMs) / roundMs));
+  return std::abs(aheadMs - missedMs) <= toleranceMs;
+}
+
+}  // namespace
+
+size_t LoopHeard(const std::vector<int16_t>& rec, const TestSound& sound, const RecordingHoles& holes,
+                 std::string* broke) {
   size_t start = 0;
-  return LongestRun(rec, sound, true, start);
+  size_t heard = LongestRun(rec, sound, true, start);
+  const size_t size = sound.recorded.size();
+  size_t at = FirstSound(rec) + heard;
+  size_t matched = (start + heard) % size;
+  while (heard > 0 && at < rec.size()) {
+    const Difference d = DifferenceAt(rec, at, sound, matched);
+    const double missedMs = holes.missedMsAt ? holes.missedMsAt(at) : 0;
+    if (!IsRecorderHole(d, missedMs, matched, sound, holes.toleranceMs)) {
+      if (broke != nullptr) {
+        *broke = "at sample " + std::to_string(matched) + " of the sound, " + d.Describe() +
+                 (missedMs > 0 ? " (the recording missed " + std::to_string(missedMs) + " ms there)" : "");
+      }
+      break;
+    }
+    const size_t run = MatchingRun(rec, at, From(sound, *d.resumesAt, true), true);
+    heard += run;
+    at += run;
+    matched = (*d.resumesAt + run) % size;
+  }
+  return heard;
 }
 
 std::string Difference::Describe() const {

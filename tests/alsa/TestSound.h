@@ -4,6 +4,7 @@
 // where the image starts, and any lost, doubled or changed sample shows.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,9 +47,22 @@ constexpr int kMonitorMissesAtMostMs = 30;
 // first sound (less what the monitor may miss) and nothing after it: empty
 // when it does, else what it holds instead.
 std::string HeardOnceWhole(const std::vector<int16_t>& recording, const TestSound& sound);
+// What a recorder missed of the sound (Recorder.h): how long the sound went
+// on at a recording's sample without reaching the recording (0 for
+// nothing), known to within `toleranceMs`.
+struct RecordingHoles {
+  std::function<double(size_t sample)> missedMsAt;
+  double toleranceMs = 0;
+};
+
 // How many samples of `sound`, round and round, the recording holds from
-// its first sound (less what the monitor may miss) on.
-size_t LoopHeard(const std::vector<int16_t>& recording, const TestSound& sound);
+// its first sound (less what the monitor may miss) on, unbroken but for
+// the recorder's own `holes`: after one, the sound must go on exactly as
+// far along as the time the recording missed (to within its tolerance), and
+// what it missed is not counted. Where it breaks, `broke` (when given) says
+// what the recording holds instead.
+size_t LoopHeard(const std::vector<int16_t>& recording, const TestSound& sound, const RecordingHoles& holes = {},
+                 std::string* broke = nullptr);
 
 // What a recording holds from `at`, where it stopped matching the sound at
 // the sound's sample `matched`: how much silence, and from which of the
