@@ -78,8 +78,8 @@ class PcmStream {
   // Makes the stream ready for the next sound of its format, which follows
   // whatever is still queued. A stream that has played everything
   // (`playedOut`) is dropped and prepared again, so that the next sound
-  // starts as on a new stream. False when the stream is lost: it must be
-  // closed, and a new one opened.
+  // starts as on a new stream; one not started yet goes on filling. False
+  // when the stream is lost: it must be closed, and a new one opened.
   virtual bool Continue(bool playedOut) = 0;
 
   // The stream's clock, and a pause on it.

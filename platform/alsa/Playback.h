@@ -6,11 +6,13 @@
 // what the stream has not played yet, less a small margin, and answers with
 // a short fade (FadeOut.h) from there: the fade follows about the position
 // being heard. A stream that cannot take frames back (ALSA's PulseAudio
-// plugin) drops its queue instead, and the sound ends where it is cut off. The fade is copied out of the image, so the caller may free
-// or rewrite the image as soon as Stop returns; the thread then writes the
-// fade and a few milliseconds of silence (its tail) and waits for them to
-// be heard. A stop that comes after the image was written whole is
-// answered the same way, from Ending or PlayingOut.
+// plugin) drops its queue instead, and the sound ends where it is cut off;
+// nothing follows the cut, and the stream, ready afresh, is left for the
+// next sound to start. The fade is copied out of the image, so the caller
+// may free or rewrite the image as soon as Stop returns; the thread then
+// writes the fade and a little silence (its tail) and waits for them to be
+// heard. A stop that comes after the image was written whole is answered
+// the same way, from Ending or PlayingOut.
 //
 // The thread goes through one state at a time:
 //
