@@ -26,6 +26,14 @@ class PlaybackTest : public ::testing::Test {
     device.Clear();
     return g;
   }
+  // A generator playing its loop, its calls so far cleared from the trace.
+  std::unique_ptr<TToneGen> PlayingLoop() {
+    auto g = NewGenerator();
+    g->SetLoop(true);
+    g->Play();
+    device.Clear();
+    return g;
+  }
   RecordingMultimedia device{true, 0x12345678};
   platform::ScopedMultimediaBackend backend{device};
 };
@@ -208,22 +216,36 @@ TEST_F(PlaybackTest, DesigningInstancesLeaveTheDeviceVolumeAlone) {
   EXPECT_EQ(ToneGenInstanceCount(), 0);
 }
 
+// Every allocation and release of image memory, with the sound calls made
+// before it: "allocate after: <trace>", "release after: <trace>".
+class ImageMemoryLog {
+ public:
+  explicit ImageMemoryLog(RecordingMultimedia& device) {
+    device_ = &device;
+    entries_.clear();
+    SetImageAllocator(&watching_);
+  }
+  std::vector<std::string>& Entries() { return entries_; }
+
+ private:
+  static inline RecordingMultimedia* device_ = nullptr;
+  static inline std::vector<std::string> entries_;
+  const ImageAllocator watching_{[](size_t bytes) {
+                                   entries_.push_back("allocate after: " + device_->Trace());
+                                   return std::malloc(bytes);
+                                 },
+                                 [](void* block) {
+                                   entries_.push_back("release after: " + device_->Trace());
+                                   std::free(block);
+                                 }};
+};
+
 TEST_F(PlaybackTest, DestructorStopsBeforeItReleasesTheImage) {
-  static RecordingMultimedia* recorder = nullptr;
-  static std::string traceAtRelease;
-  recorder = &device;
-  traceAtRelease.clear();
-  const ImageAllocator watching{std::malloc, [](void* block) {
-                                  traceAtRelease = recorder->Trace();
-                                  std::free(block);
-                                }};
-  SetImageAllocator(&watching);
-  auto g = NewGenerator();
-  g->SetLoop(true);
-  g->Play();
-  device.Clear();
+  ImageMemoryLog log(device);
+  auto g = PlayingLoop();
+  log.Entries().clear();
   g.reset();
-  EXPECT_EQ(traceAtRelease, "stop");
+  EXPECT_EQ(log.Entries(), std::vector<std::string>{"release after: stop"});
 }
 
 // A new step's image is built while the old one still plays: the old
@@ -231,31 +253,14 @@ TEST_F(PlaybackTest, DestructorStopsBeforeItReleasesTheImage) {
 // released after the stop. So the build's time is no silence between two
 // steps.
 TEST_F(PlaybackTest, ARebuildStopsTheOldSoundOnlyOnceTheNewImageIsBuilt) {
-  static RecordingMultimedia* recorder = nullptr;
-  static std::vector<std::string> traces;
-  recorder = &device;
-  traces.clear();
-  const ImageAllocator watching{[](size_t bytes) {
-                                  traces.push_back("allocate after: " + recorder->Trace());
-                                  return std::malloc(bytes);
-                                },
-                                [](void* block) {
-                                  traces.push_back("release after: " + recorder->Trace());
-                                  std::free(block);
-                                }};
-  SetImageAllocator(&watching);
-  auto g = NewGenerator();
-  g->SetLoop(true);
-  g->Play();
-  device.Clear();
-  traces.clear();
+  ImageMemoryLog log(device);
+  auto g = PlayingLoop();
+  log.Entries().clear();
   g->SetFrequency(2000);
   g->Play();
-  ASSERT_EQ(traces.size(), 2u);
-  EXPECT_EQ(traces[0], "allocate after: ") << "the old sound was stopped before the build";
-  EXPECT_EQ(traces[1], "release after: stop");
-  EXPECT_TRUE(device.Trace().find("play") != std::string::npos) << device.Trace();
-  g.reset();
+  EXPECT_EQ(log.Entries(), (std::vector<std::string>{"allocate after: ", "release after: stop"}))
+      << "the old sound was stopped before the build";
+  EXPECT_NE(device.Trace().find("play"), std::string::npos) << device.Trace();
 }
 
 TEST_F(PlaybackTest, WithoutAnImageNothingIsPlayed) {
