@@ -11,7 +11,10 @@
 #     signal to the last sound in the recording;
 #   - `aplay` of a 30 s file of the same tone: its silences, for comparison;
 #   - a programme of STEPS three-second steps (square, 1000/2000 Hz): every
-#     silence of 0.1 ms or more, which are the gaps between steps.
+#     silence of 0.1 ms or more, which are the gaps between steps;
+#   - where the build has the window program and xvfb-run is installed, the
+#     same for STEPS steps of the window's own programme, each ended by a
+#     key after 3 s (bench/window-steps.sh).
 #
 #   bench/load-figures.sh [BUILD_DIR] [SECONDS] [STEPS] [KIND...]
 #
@@ -90,6 +93,10 @@ figures() {  # KIND
   fi
   echo "programme ${steps} steps: $(env "${env[@]}" "$record" --address "$address" --min-ms 0.1 -- \
     "$tonegen" programme --programme "$work/steps.txt")"
+  if [[ -x $build/app/orvanta ]] && command -v xvfb-run >/dev/null; then
+    echo "window ${steps} steps: $(env "${env[@]}" "$record" --address "$address" --min-ms 0.1 -- \
+      xvfb-run -a -s "-screen 0 1280x800x24" "$root/bench/window-steps.sh" "$build" "$steps")"
+  fi
   echo "load average at the end $(cut -d' ' -f1 /proc/loadavg)"
   stop_load
   "$server" stop "$work/server"
