@@ -156,6 +156,7 @@ std::unique_ptr<PcmStream> AlsaPcmStream::Open(const std::string& device, const 
 }
 
 AlsaPcmStream::~AlsaPcmStream() {
+  if (pcm_ == nullptr) return;  // lost while it was being made ready
   snd_pcm_drop(pcm_);
   snd_pcm_close(pcm_);
 }
@@ -254,25 +255,25 @@ long AlsaPcmStream::Drop() {
 }
 
 // Drops what is queued (silent at once) and makes the stream ready for new
-// frames: by swapping in the standby where there is one, else by preparing
-// it again, which also connects it to the server afresh (and so fails when
-// the server has gone).
+// frames: by preparing it again, which also connects it to the server
+// afresh (and so fails when the server has gone), or where it keeps a
+// standby, by closing it and taking the standby (a stream opened now if
+// none could be made), with the next standby opened behind it. Closed at
+// once, not kept: PipeWire's PulseAudio server goes on playing a dropped
+// stream's queue until the stream is disconnected.
 int AlsaPcmStream::Restart() {
   int err = snd_pcm_drop(pcm_);
   if (err < 0) return Lost("snd_pcm_drop", err);
-  if (standby_ != nullptr) {
-    if (snd_pcm_t* ready = standby_->Take()) {
-      // Closed, not kept: PipeWire's PulseAudio server goes on playing a
-      // dropped stream's queue until the stream is disconnected.
-      snd_pcm_close(pcm_);
-      pcm_ = ready;
-      standby_->OpenNew();
-      return 0;
-    }
-    standby_->OpenNew();  // none this time: maybe the next
+  if (standby_ == nullptr) {
+    err = snd_pcm_prepare(pcm_);
+    return err >= 0 ? 0 : Lost("snd_pcm_prepare", err);
   }
-  err = snd_pcm_prepare(pcm_);
-  return err >= 0 ? 0 : Lost("snd_pcm_prepare", err);
+  snd_pcm_close(pcm_);
+  pcm_ = standby_->Take();
+  if (pcm_ == nullptr) pcm_ = standby_->OpenNow();
+  if (pcm_ == nullptr) return Lost("snd_pcm_open", -ENODEV);
+  standby_->OpenNew();
+  return 0;
 }
 
 // A stream made ready a while ago may have lost its server meanwhile, and

@@ -58,7 +58,7 @@ class AlsaPcmStream : public PcmStream {
   int Restart();
   bool StillConnected();
 
-  snd_pcm_t* pcm_;
+  snd_pcm_t* pcm_;  // nothing only once lost while being made ready
   std::unique_ptr<StandbyPcm> standby_;  // streams that only drop their queue
   const std::string device_;
   const bool rewinds_;

@@ -31,6 +31,8 @@ class StandbyPcm {
   // The standby, once it is ready (waiting for it if need be), or nothing
   // when none could be made. The caller owns it.
   snd_pcm_t* Take();
+  // A stream opened now, on the calling thread, or nothing.
+  snd_pcm_t* OpenNow() { return open_(); }
 
  private:
   const std::function<snd_pcm_t*()> open_;
