@@ -317,7 +317,7 @@ Playback::State Playback::WriteTail() {
 // server that has taken nothing yet is waited for. A next sound may take
 // the stream over meanwhile, while enough is still queued.
 Playback::State Playback::PlayOut() {
-  if (cutOff_ && tail_.empty()) {  // nothing left to hear: the next sound starts the stream
+  if (cutOff_) {  // nothing left to hear: the next sound starts the stream
     heard_ = true;
     return State::kLingering;
   }
