@@ -1,8 +1,8 @@
 #include "cli/SleepHold.h"
 
-#include <dbus/dbus.h>
-
 #include <cstdlib>
+
+#include "platform/dbus/PrivateBus.h"
 
 namespace {
 
@@ -18,28 +18,15 @@ constexpr dbus_uint32_t kInhibitSuspendAndIdle = 4 | 8;
 constexpr int kAskTimeoutMs = 3000;  // a portal may have to be started
 constexpr int kReleaseTimeoutMs = 2000;
 
-// Sends the call and returns the reply, or nothing when there is none.
-DBusMessage* Call(DBusConnection* bus, DBusMessage* call, int timeoutMs) {
-  DBusError error;
-  dbus_error_init(&error);
-  DBusMessage* reply = dbus_connection_send_with_reply_and_block(bus, call, timeoutMs, &error);
-  dbus_message_unref(call);
-  dbus_error_free(&error);
-  return reply;
-}
-
 }  // namespace
 
 SleepHold::SleepHold(const std::string& reason) {
   // Without an address libdbus would start a bus of its own: none is asked.
   const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
   if (address == nullptr || *address == '\0') return;
-  DBusError error;
-  dbus_error_init(&error);
-  bus_ = dbus_bus_get_private(DBUS_BUS_SESSION, &error);
-  dbus_error_free(&error);
-  if (bus_ == nullptr) return;
-  dbus_connection_set_exit_on_disconnect(bus_, false);  // a bus going away must not end the programme
+  std::string why;
+  bus_ = std::make_unique<platform::PrivateBus>(DBUS_BUS_SESSION, why);
+  if (bus_->Get() == nullptr) return;
   if (!AskPortal(reason)) AskScreenSaver(reason);
 }
 
@@ -61,7 +48,8 @@ bool SleepHold::AskPortal(const std::string& reason) {
   dbus_message_iter_close_container(&entry, &value);
   dbus_message_iter_close_container(&options, &entry);
   dbus_message_iter_close_container(&args, &options);
-  DBusMessage* reply = Call(bus_, call, kAskTimeoutMs);
+  std::string why;
+  DBusMessage* reply = bus_->Call(call, kAskTimeoutMs, why);
   if (reply == nullptr) return false;
   const char* handle = nullptr;
   DBusError error;
@@ -78,7 +66,8 @@ bool SleepHold::AskScreenSaver(const std::string& reason) {
   const char* application = kApplication;
   const char* text = reason.c_str();
   dbus_message_append_args(call, DBUS_TYPE_STRING, &application, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID);
-  DBusMessage* reply = Call(bus_, call, kAskTimeoutMs);
+  std::string why;
+  DBusMessage* reply = bus_->Call(call, kAskTimeoutMs, why);
   if (reply == nullptr) return false;
   DBusError error;
   dbus_error_init(&error);
@@ -89,7 +78,7 @@ bool SleepHold::AskScreenSaver(const std::string& reason) {
 }
 
 SleepHold::~SleepHold() {
-  if (bus_ == nullptr) return;
+  if (bus_ == nullptr || bus_->Get() == nullptr) return;
   DBusMessage* call = nullptr;
   if (!request_.empty()) {
     call = dbus_message_new_method_call(kPortalService, request_.c_str(), kPortalRequest, "Close");
@@ -98,8 +87,7 @@ SleepHold::~SleepHold() {
     if (call != nullptr) dbus_message_append_args(call, DBUS_TYPE_UINT32, &cookie_, DBUS_TYPE_INVALID);
   }
   if (call != nullptr) {
-    if (DBusMessage* reply = Call(bus_, call, kReleaseTimeoutMs)) dbus_message_unref(reply);
+    std::string why;
+    if (DBusMessage* reply = bus_->Call(call, kReleaseTimeoutMs, why)) dbus_message_unref(reply);
   }
-  dbus_connection_close(bus_);
-  dbus_connection_unref(bus_);
 }

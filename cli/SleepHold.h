@@ -9,9 +9,12 @@
 // started), before the programme's clock starts. The destructor gives the
 // hold back; a process that dies ends it with its bus connection.
 #include <cstdint>
+#include <memory>
 #include <string>
 
-struct DBusConnection;
+namespace platform {
+class PrivateBus;
+}
 
 class SleepHold {
  public:
@@ -24,7 +27,7 @@ class SleepHold {
   bool AskPortal(const std::string& reason);
   bool AskScreenSaver(const std::string& reason);
 
-  DBusConnection* bus_ = nullptr;
+  std::unique_ptr<platform::PrivateBus> bus_;
   std::string request_;  // the portal's request, while held
   uint32_t cookie_ = 0;  // the screen saver's, while held
   bool cookieHeld_ = false;

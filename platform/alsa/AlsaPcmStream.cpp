@@ -58,7 +58,8 @@ bool SendsFramesAtOnce(snd_pcm_t* pcm) {
   snd_pcm_dump(pcm, out);
   char* text = nullptr;
   const size_t size = snd_output_buffer_string(out, &text);
-  const bool found = text != nullptr && std::string_view(text, size).find("PulseAudio PCM I/O Plugin") != std::string_view::npos;
+  const bool found =
+      text != nullptr && std::string_view(text, size).find("PulseAudio PCM I/O Plugin") != std::string_view::npos;
   snd_output_close(out);
   return found;
 }
@@ -122,11 +123,6 @@ snd_pcm_t* OpenPcm(const std::string& device, const WaveImage& wave, StreamLayou
   return pcm;
 }
 
-bool SameLayout(const StreamLayout& a, const StreamLayout& b) {
-  return a.rate == b.rate && a.frameBytes == b.frameBytes && a.bufferFrames == b.bufferFrames &&
-         a.periodFrames == b.periodFrames;
-}
-
 }  // namespace
 
 std::unique_ptr<PcmStream> AlsaPcmStream::Open(const std::string& device, const WaveImage& wave,
@@ -146,7 +142,7 @@ std::unique_ptr<PcmStream> AlsaPcmStream::Open(const std::string& device, const 
       StreamLayout standbyLayout;
       std::string ignored;
       snd_pcm_t* standby = OpenPcm(device, format, standbyLayout, ignored);
-      if (standby == nullptr || SameLayout(standbyLayout, layout)) return standby;
+      if (standby == nullptr || standbyLayout == layout) return standby;
       snd_pcm_close(standby);
       return nullptr;
     });

@@ -24,6 +24,8 @@ struct StreamLayout {
   size_t frameBytes = 0;      // bytes of one frame
   size_t bufferFrames = 0;    // the whole queue
   size_t periodFrames = 0;    // the unit the server takes frames in
+
+  bool operator==(const StreamLayout&) const = default;
 };
 
 class PcmStream {

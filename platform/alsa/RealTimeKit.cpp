@@ -1,12 +1,13 @@
 #include "platform/alsa/RealTimeKit.h"
 
-#include <dbus/dbus.h>
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+
+#include "platform/dbus/PrivateBus.h"
 
 namespace platform::alsa {
 namespace {
@@ -15,50 +16,9 @@ constexpr const char* kService = "org.freedesktop.RealtimeKit1";
 constexpr const char* kPath = "/org/freedesktop/RealtimeKit1";
 constexpr const char* kProperties = "org.freedesktop.DBus.Properties";
 
-// A private connection to the system bus, closed when it goes.
-class SystemBus {
- public:
-  explicit SystemBus(std::string& why) {
-    DBusError error;
-    dbus_error_init(&error);
-    bus_ = dbus_bus_get_private(DBUS_BUS_SYSTEM, &error);
-    if (bus_ == nullptr) why = std::string("no system bus: ") + (error.message ? error.message : "unknown");
-    dbus_error_free(&error);
-    // libdbus would end the whole process when the bus goes away.
-    if (bus_ != nullptr) dbus_connection_set_exit_on_disconnect(bus_, false);
-  }
-  ~SystemBus() {
-    if (bus_ == nullptr) return;
-    dbus_connection_close(bus_);
-    dbus_connection_unref(bus_);
-  }
-  SystemBus(const SystemBus&) = delete;
-  SystemBus& operator=(const SystemBus&) = delete;
-
-  DBusConnection* Get() const { return bus_; }
-
-  // Sends the call (taking it) and returns the reply, or nothing with `why`.
-  DBusMessage* Call(DBusMessage* call, int timeoutMs, std::string& why) const {
-    if (call == nullptr) {
-      why = "out of memory";
-      return nullptr;
-    }
-    DBusError error;
-    dbus_error_init(&error);
-    DBusMessage* reply = dbus_connection_send_with_reply_and_block(bus_, call, timeoutMs, &error);
-    dbus_message_unref(call);
-    if (reply == nullptr) why = std::string(error.name ? error.name : "no reply") + ": " + (error.message ? error.message : "");
-    dbus_error_free(&error);
-    return reply;
-  }
-
- private:
-  DBusConnection* bus_ = nullptr;
-};
-
 // One of the service's integer properties; the service gives them as
 // 32-bit (priority, nice level) or 64-bit (time) values.
-bool ReadInteger(const SystemBus& bus, const char* name, int timeoutMs, int64_t& value, std::string& why) {
+bool ReadInteger(const PrivateBus& bus, const char* name, int timeoutMs, int64_t& value, std::string& why) {
   DBusMessage* call = dbus_message_new_method_call(kService, kPath, kProperties, "Get");
   const char* interface = kService;
   if (call != nullptr)
@@ -104,7 +64,7 @@ bool LimitRealTimeRun(int64_t maxMicroseconds, std::string& why) {
   return false;
 }
 
-bool MakeThreadRealtime(const SystemBus& bus, pid_t thread, int priority, int timeoutMs, std::string& why) {
+bool MakeThreadRealtime(const PrivateBus& bus, pid_t thread, int priority, int timeoutMs, std::string& why) {
   DBusMessage* call = dbus_message_new_method_call(kService, kPath, kService, "MakeThreadRealtime");
   const dbus_uint64_t id = static_cast<dbus_uint64_t>(thread);
   const dbus_uint32_t level = static_cast<dbus_uint32_t>(priority);
@@ -119,7 +79,7 @@ bool MakeThreadRealtime(const SystemBus& bus, pid_t thread, int priority, int ti
 }  // namespace
 
 bool AskRealTimeKit(pid_t thread, int priority, int timeoutMs, std::string& why) {
-  const SystemBus bus(why);
+  const PrivateBus bus(DBUS_BUS_SYSTEM, why);
   if (bus.Get() == nullptr) return false;
   int64_t most = 0, maxRun = 0;
   if (!ReadInteger(bus, "MaxRealtimePriority", timeoutMs, most, why)) return false;
