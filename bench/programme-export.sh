@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Whole-process figures of `tonegen programme --export`: the built-in
 # programme at 3 minutes a step (one hour of sound, 96000 Hz, 16-bit, mono)
-# as WAV and as FLAC against SoX making the same file, WAV against dd
-# writing as many bytes, and the peak memory at 3 and at 60 minutes a step.
+# as WAV and as FLAC against SoX making the same file, FLAC against WAV,
+# WAV against dd writing as many bytes, and the peak memory at 3 and at 60
+# minutes a step.
 # Each pair runs A B A B ...; the script prints each side's median and the
 # ratio of the medians.
 #
@@ -65,6 +66,8 @@ pair "tonegen wav" "sox wav" -- "$tonegen" programme --export "$work/t.wav" \
   -- sox -D -R -r 96000 -n -b 16 -e signed-integer -c 1 "$work/s.wav" "${synth[@]}"
 pair "tonegen flac" "sox flac -C 5" -- "$tonegen" programme --export "$work/t.flac" --flac-level 5 \
   -- sox -D -R -r 96000 -n -b 16 -c 1 -C 5 "$work/s.flac" "${synth[@]}"
+pair "tonegen wav" "tonegen flac" -- "$tonegen" programme --export "$work/t.wav" \
+  -- "$tonegen" programme --export "$work/t.flac" --flac-level 5
 pair "tonegen wav" "dd" -- "$tonegen" programme --export "$work/t.wav" \
   -- dd if=/dev/zero of="$work/d.raw" bs=576000 count=$((bytes / 576000)) conv=fsync status=none
 

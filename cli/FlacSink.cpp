@@ -52,12 +52,13 @@ class Flac : public ExportSink {
     return Emit(head.data(), head.size());
   }
 
+  // The step's image is encoded at its first loops only: the export hands
+  // over the same image in batches until EndStep.
   bool WriteLoops(const uint8_t* image, uint64_t times) override {
     if (times == 0) return true;
-    std::vector<FlacFrame> frames;
-    if (!Encode(image, shape_.imageFrames, block_, frames)) return false;
+    if (loopFrames_.empty() && !Encode(image, shape_.imageFrames, block_, loopFrames_)) return false;
     for (uint64_t loop = 0; loop < times; ++loop)
-      for (const FlacFrame& frame : frames)
+      for (const FlacFrame& frame : loopFrames_)
         if (!WriteFrame(frame)) return false;
     return true;
   }
@@ -82,6 +83,7 @@ class Flac : public ExportSink {
     for (const FlacFrame& frame : encoded)
       if (!WriteFrame(frame)) return false;
     pending_.clear();
+    loopFrames_.clear();
     return true;
   }
 
@@ -211,6 +213,7 @@ class Flac : public ExportSink {
   uint64_t sample_ = 0;  // the next frame's first sample
   uint32_t minFrameBytes_ = std::numeric_limits<uint32_t>::max(), maxFrameBytes_ = 0;
   std::vector<int32_t> samples_;
+  std::vector<FlacFrame> loopFrames_;  // one loop of the step's image, encoded
   std::vector<uint8_t> pending_;  // the step's frames after its whole loops
   std::vector<uint8_t> buffer_;
   std::string error_;
