@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
     Application->Initialize();
     Application->SetTitle("Sonavell");
     DBusSleepInhibitor awake(Application->Title());
-    SetSleepInhibitor(&awake);
+    platform::SetSleepInhibitor(&awake);
     Application->CreateForm(Form1);
     Application->CreateForm(forminf);
     Application->CreateForm(Form3);

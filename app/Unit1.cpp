@@ -7,7 +7,7 @@
 #include "app/Unit3.h"
 #include "gui/Application.h"
 #include "gui/ProgressBar.h"
-#include "gui/SleepInhibitor.h"
+#include "platform/SleepInhibitor.h"
 #include "gui/SysUtils.h"
 #include "programme/BuiltinProgramme.h"
 #include "tonegen/ToneGen.h"
@@ -68,7 +68,7 @@ void TForm1::RadioGroup1Click(TComponent* /*Sender*/) {
 // the end of the run, however it ends, the desktop is kept awake: a run
 // lasts an hour by default.
 void TForm1::Button5Click(TComponent* /*Sender*/) {
-  std::optional<SleepHold> awake;
+  std::optional<platform::SleepHold> awake;
   int number = 0;
   for (const BuiltinStep& step : kBuiltinSteps) {
     ++number;

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "cli/RunDisplays.h"
-#include "cli/SleepHold.h"
+#include "platform/dbus/BlockingSleepInhibitor.h"
 #include "cli/SoundDevice.h"
 #include "cli/TerminalIo.h"
 #include "cli/Usage.h"
@@ -47,7 +47,8 @@ void PrepareSoundDevice() {
 
 RunEnd PlayProgramme(const Plan& plan, TToneGen& generator, bool envelope) {
   generator.SetAsync(true);
-  const SleepHold awake("playing a programme of tones: " + plan.title);
+  platform::BlockingSleepInhibitor desktop("tonegen");
+  const platform::SleepHold awake(&desktop, "playing a programme of tones: " + plan.title);
   GeneratorSound sound(generator, envelope);
   TerminalIo io;
   std::unique_ptr<RunDisplay> display;

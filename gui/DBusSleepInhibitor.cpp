@@ -7,29 +7,21 @@
 #include <QDBusPendingReply>
 #include <QVariantMap>
 
+#include "platform/dbus/InhibitProtocol.h"
+
+using namespace platform::inhibit;
+
 namespace {
-
-constexpr const char* kPortalService = "org.freedesktop.portal.Desktop";
-constexpr const char* kPortalPath = "/org/freedesktop/portal/desktop";
-constexpr const char* kPortalInhibit = "org.freedesktop.portal.Inhibit";
-constexpr const char* kPortalRequest = "org.freedesktop.portal.Request";
-constexpr const char* kScreenSaverService = "org.freedesktop.ScreenSaver";
-constexpr const char* kScreenSaverPath = "/org/freedesktop/ScreenSaver";
-constexpr const char* kScreenSaverInterface = "org.freedesktop.ScreenSaver";
-// The portal's flags: suspending, and the session going idle (screen lock).
-constexpr uint32_t kInhibitSuspend = 4;
-constexpr uint32_t kInhibitIdle = 8;
-// A portal may have to be started first; no one waits for it meanwhile.
+// No one waits for the answer meanwhile, so a portal that is slow to start
+// is given its time.
 constexpr int kRequestTimeoutMs = 10000;
-constexpr int kReleaseTimeoutMs = 2000;
-
 }  // namespace
 
 DBusSleepInhibitor::DBusSleepInhibitor(std::string application) : application_(std::move(application)) {}
 
 DBusSleepInhibitor::~DBusSleepInhibitor() {
   Release();
-  if (CurrentSleepInhibitor() == this) SetSleepInhibitor(nullptr);
+  if (platform::CurrentSleepInhibitor() == this) platform::SetSleepInhibitor(nullptr);
 }
 
 void DBusSleepInhibitor::Inhibit(const std::string& reason) {
@@ -49,9 +41,9 @@ void DBusSleepInhibitor::Release() {
 }
 
 void DBusSleepInhibitor::AskPortal() {
-  QDBusMessage call = QDBusMessage::createMethodCall(kPortalService, kPortalPath, kPortalInhibit, "Inhibit");
+  QDBusMessage call = QDBusMessage::createMethodCall(kPortalService, kPortalPath, kPortalInterface, "Inhibit");
   const QVariantMap options{{"reason", QString::fromStdString(reason_)}};
-  call << QString() << uint32_t{kInhibitSuspend | kInhibitIdle} << options;
+  call << QString() << kSuspendAndIdle << options;
   auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, kRequestTimeoutMs), &replies_);
   QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &replies_,
                    [this, request = request_](QDBusPendingCallWatcher* w) { PortalAnswered(*w, request); });
@@ -93,7 +85,7 @@ void DBusSleepInhibitor::ScreenSaverAnswered(QDBusPendingCallWatcher& call, uint
 void DBusSleepInhibitor::GiveBack(Held what, const QString& handle, uint32_t cookie) {
   QDBusMessage call;
   if (what == Held::PortalRequest) {
-    call = QDBusMessage::createMethodCall(kPortalService, handle, kPortalRequest, "Close");
+    call = QDBusMessage::createMethodCall(kPortalService, handle, kRequestInterface, "Close");
   } else if (what == Held::ScreenSaverCookie) {
     call = QDBusMessage::createMethodCall(kScreenSaverService, kScreenSaverPath, kScreenSaverInterface, "UnInhibit");
     call << cookie;

@@ -15,11 +15,11 @@
 #include <cstdint>
 #include <string>
 
-#include "gui/SleepInhibitor.h"
+#include "platform/SleepInhibitor.h"
 
 class QDBusPendingCallWatcher;
 
-class DBusSleepInhibitor : public SleepInhibitor {
+class DBusSleepInhibitor : public platform::SleepInhibitor {
  public:
   // `application` names the program to the screen saver.
   explicit DBusSleepInhibitor(std::string application);

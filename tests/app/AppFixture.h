@@ -19,9 +19,9 @@
 #include "app/Unit2.h"
 #include "app/Unit3.h"
 #include "gui/Application.h"
-#include "gui/SleepInhibitor.h"
+#include "platform/SleepInhibitor.h"
 #include "gui/testing/ManualTimerService.h"
-#include "gui/testing/RecordingSleepInhibitor.h"
+#include "platform/testing/RecordingSleepInhibitor.h"
 #include "platform/dialogs.h"
 #include "platform/shell.h"
 #include "platform/testing/RecordingMultimedia.h"
@@ -62,7 +62,7 @@ struct AppFixture : ::testing::Test {
   AppFixture() {
     platform::SetDialogBackend(&dialogs);
     platform::SetShellBackend(&shell);
-    SetSleepInhibitor(&awake);
+    platform::SetSleepInhibitor(&awake);
     app = std::make_unique<TApplication>();
     Application->Initialize();
     Application->SetTitle("Sonavell");
@@ -80,7 +80,7 @@ struct AppFixture : ::testing::Test {
       QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
       QCoreApplication::exec();
     }
-    SetSleepInhibitor(nullptr);
+    platform::SetSleepInhibitor(nullptr);
     Form1 = nullptr;
     forminf = nullptr;
     Form3 = nullptr;
@@ -116,7 +116,7 @@ struct AppFixture : ::testing::Test {
   platform::ScopedMultimediaBackend soundGuard{sound};
   platform::testing::RecordingDialogs dialogs;
   platform::testing::RecordingShell shell;
-  gui::testing::RecordingSleepInhibitor awake;
+  platform::testing::RecordingSleepInhibitor awake;
   std::unique_ptr<TApplication> app;
 };
 

@@ -1,37 +1,36 @@
-#include "cli/SleepHold.h"
+#include "platform/dbus/BlockingSleepInhibitor.h"
 
 #include <cstdlib>
+#include <utility>
 
+#include "platform/dbus/InhibitProtocol.h"
 #include "platform/dbus/PrivateBus.h"
 
+namespace platform {
+
+using namespace inhibit;
+
 namespace {
-
-constexpr const char* kPortalService = "org.freedesktop.portal.Desktop";
-constexpr const char* kPortalPath = "/org/freedesktop/portal/desktop";
-constexpr const char* kPortalInhibit = "org.freedesktop.portal.Inhibit";
-constexpr const char* kPortalRequest = "org.freedesktop.portal.Request";
-constexpr const char* kScreenSaver = "org.freedesktop.ScreenSaver";
-constexpr const char* kScreenSaverPath = "/org/freedesktop/ScreenSaver";
-constexpr const char* kApplication = "tonegen";
-// The portal's flags: suspending, and the session going idle (screen lock).
-constexpr dbus_uint32_t kInhibitSuspendAndIdle = 4 | 8;
 constexpr int kAskTimeoutMs = 3000;  // a portal may have to be started
-constexpr int kReleaseTimeoutMs = 2000;
-
 }  // namespace
 
-SleepHold::SleepHold(const std::string& reason) {
+BlockingSleepInhibitor::BlockingSleepInhibitor(std::string application) : application_(std::move(application)) {}
+
+BlockingSleepInhibitor::~BlockingSleepInhibitor() { Release(); }
+
+void BlockingSleepInhibitor::Inhibit(const std::string& reason) {
+  if (bus_ != nullptr) return;  // asked already
   // Without an address libdbus would start a bus of its own: none is asked.
   const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
   if (address == nullptr || *address == '\0') return;
   std::string why;
-  bus_ = std::make_unique<platform::PrivateBus>(DBUS_BUS_SESSION, why);
+  bus_ = std::make_unique<PrivateBus>(DBUS_BUS_SESSION, why);
   if (bus_->Get() == nullptr) return;
   if (!AskPortal(reason)) AskScreenSaver(reason);
 }
 
-bool SleepHold::AskPortal(const std::string& reason) {
-  DBusMessage* call = dbus_message_new_method_call(kPortalService, kPortalPath, kPortalInhibit, "Inhibit");
+bool BlockingSleepInhibitor::AskPortal(const std::string& reason) {
+  DBusMessage* call = dbus_message_new_method_call(kPortalService, kPortalPath, kPortalInterface, "Inhibit");
   if (call == nullptr) return false;
   const char* window = "";
   const char* key = "reason";
@@ -39,7 +38,8 @@ bool SleepHold::AskPortal(const std::string& reason) {
   DBusMessageIter args, options, entry, value;
   dbus_message_iter_init_append(call, &args);
   dbus_message_iter_append_basic(&args, DBUS_TYPE_STRING, &window);
-  dbus_message_iter_append_basic(&args, DBUS_TYPE_UINT32, &kInhibitSuspendAndIdle);
+  const dbus_uint32_t flags = kSuspendAndIdle;
+  dbus_message_iter_append_basic(&args, DBUS_TYPE_UINT32, &flags);
   dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "{sv}", &options);
   dbus_message_iter_open_container(&options, DBUS_TYPE_DICT_ENTRY, nullptr, &entry);
   dbus_message_iter_append_basic(&entry, DBUS_TYPE_STRING, &key);
@@ -60,10 +60,10 @@ bool SleepHold::AskPortal(const std::string& reason) {
   return !request_.empty();
 }
 
-bool SleepHold::AskScreenSaver(const std::string& reason) {
-  DBusMessage* call = dbus_message_new_method_call(kScreenSaver, kScreenSaverPath, kScreenSaver, "Inhibit");
+bool BlockingSleepInhibitor::AskScreenSaver(const std::string& reason) {
+  DBusMessage* call = dbus_message_new_method_call(kScreenSaverService, kScreenSaverPath, kScreenSaverInterface, "Inhibit");
   if (call == nullptr) return false;
-  const char* application = kApplication;
+  const char* application = application_.c_str();
   const char* text = reason.c_str();
   dbus_message_append_args(call, DBUS_TYPE_STRING, &application, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID);
   std::string why;
@@ -77,17 +77,25 @@ bool SleepHold::AskScreenSaver(const std::string& reason) {
   return cookieHeld_;
 }
 
-SleepHold::~SleepHold() {
-  if (bus_ == nullptr || bus_->Get() == nullptr) return;
+void BlockingSleepInhibitor::Release() {
+  if (bus_ == nullptr || bus_->Get() == nullptr) {
+    bus_.reset();
+    return;
+  }
   DBusMessage* call = nullptr;
   if (!request_.empty()) {
-    call = dbus_message_new_method_call(kPortalService, request_.c_str(), kPortalRequest, "Close");
+    call = dbus_message_new_method_call(kPortalService, request_.c_str(), kRequestInterface, "Close");
   } else if (cookieHeld_) {
-    call = dbus_message_new_method_call(kScreenSaver, kScreenSaverPath, kScreenSaver, "UnInhibit");
+    call = dbus_message_new_method_call(kScreenSaverService, kScreenSaverPath, kScreenSaverInterface, "UnInhibit");
     if (call != nullptr) dbus_message_append_args(call, DBUS_TYPE_UINT32, &cookie_, DBUS_TYPE_INVALID);
   }
   if (call != nullptr) {
     std::string why;
     if (DBusMessage* reply = bus_->Call(call, kReleaseTimeoutMs, why)) dbus_message_unref(reply);
   }
+  request_.clear();
+  cookieHeld_ = false;
+  bus_.reset();
 }
+
+}  // namespace platform

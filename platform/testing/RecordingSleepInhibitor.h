@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "gui/SleepInhibitor.h"
+#include "platform/SleepInhibitor.h"
 
-namespace gui::testing {
+namespace platform::testing {
 
 class RecordingSleepInhibitor : public SleepInhibitor {
  public:
@@ -21,4 +21,4 @@ class RecordingSleepInhibitor : public SleepInhibitor {
   bool held = false;
 };
 
-}  // namespace gui::testing
+}  // namespace platform::testing

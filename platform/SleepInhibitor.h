@@ -2,12 +2,15 @@
 // Keeping the desktop awake while the program plays: a request that the
 // desktop neither suspends nor locks the screen for idleness.
 //
-// One process-wide inhibitor answers the requests: none by default (then
-// nothing is asked), the desktop's over D-Bus in the program
-// (DBusSleepInhibitor), a recording double in tests. A SleepHold holds the
-// request for as long as it lives, so whatever ends a run gives it back.
-// GUI thread only.
+// An inhibitor answers the requests: the window program installs the
+// desktop's over D-Bus for the whole process (gui/DBusSleepInhibitor, which
+// never waits for an answer), the tool uses one that waits for its answers
+// (platform/dbus/BlockingSleepInhibitor), tests a recording double. A
+// SleepHold holds the request for as long as it lives, so whatever ends a
+// run gives it back. One thread at a time.
 #include <string>
+
+namespace platform {
 
 class SleepInhibitor {
  public:
@@ -25,10 +28,11 @@ SleepInhibitor* SetSleepInhibitor(SleepInhibitor* inhibitor);
 SleepInhibitor* CurrentSleepInhibitor();
 
 // Holds the desktop awake from construction to destruction, through the
-// inhibitor installed at construction.
+// given inhibitor, or the one installed at construction.
 class SleepHold {
  public:
-  explicit SleepHold(const std::string& reason);
+  explicit SleepHold(const std::string& reason) : SleepHold(CurrentSleepInhibitor(), reason) {}
+  SleepHold(SleepInhibitor* inhibitor, const std::string& reason);
   ~SleepHold();
   SleepHold(const SleepHold&) = delete;
   SleepHold& operator=(const SleepHold&) = delete;
@@ -36,3 +40,5 @@ class SleepHold {
  private:
   SleepInhibitor* inhibitor_;
 };
+
+}  // namespace platform

@@ -1,4 +1,6 @@
-#include "gui/SleepInhibitor.h"
+#include "platform/SleepInhibitor.h"
+
+namespace platform {
 
 namespace {
 SleepInhibitor* g_inhibitor = nullptr;
@@ -12,10 +14,12 @@ SleepInhibitor* SetSleepInhibitor(SleepInhibitor* inhibitor) {
 
 SleepInhibitor* CurrentSleepInhibitor() { return g_inhibitor; }
 
-SleepHold::SleepHold(const std::string& reason) : inhibitor_(g_inhibitor) {
+SleepHold::SleepHold(SleepInhibitor* inhibitor, const std::string& reason) : inhibitor_(inhibitor) {
   if (inhibitor_ != nullptr) inhibitor_->Inhibit(reason);
 }
 
 SleepHold::~SleepHold() {
   if (inhibitor_ != nullptr) inhibitor_->Release();
 }
+
+}  // namespace platform
