@@ -22,6 +22,7 @@ std::string Listed(std::span<const uint32_t> rates) {
 }  // namespace
 
 std::optional<ExportFormat> FormatOfPath(std::string_view path) {
+  if (path == "-") return ExportFormat::kWav;  // standard output: the format that streams
   const size_t dot = path.rfind('.');
   if (dot == std::string_view::npos || path.find('/', dot) != std::string_view::npos) return std::nullopt;
   std::string extension(path.substr(dot + 1));

@@ -9,7 +9,7 @@
 enum class ExportFormat { kWav, kFlac, kVorbis, kOpus, kMp3 };
 
 // The format of `path` by its extension (.wav .flac .ogg .opus .mp3, in any
-// case); nothing for any other.
+// case), WAV for "-" (standard output); nothing for any other.
 std::optional<ExportFormat> FormatOfPath(std::string_view path);
 
 // Why the format cannot carry `rate` Hz, naming the rates it can; nothing

@@ -1,7 +1,7 @@
 #pragma once
 // Command-line options as a table. Each entry names an option, says whether
 // it takes a value, and applies it to the command's context; the parser
-// accepts "--name VALUE", "--name=VALUE", "-x VALUE" and switches.
+// reads them as getopt_long does (see ReadOptions).
 #include <cstdio>
 #include <optional>
 #include <span>
@@ -49,44 +49,128 @@ inline std::string LongName(std::string_view name) {
   return out;
 }
 
-// Parses args (the words after the command) into context, stopping at the
-// first error, whose message it returns (empty when all went well).
-template <typename Context>
-std::string ParseOptions(std::span<const Option<Context>> table, std::span<char* const> args, Context& context) {
+// The options every command takes beside its own table's.
+enum class StandardOption { kNone, kHelp, kVersion };
+inline constexpr OptionText kHelpOption{"help", 'h', "", "print the usage text: every command and its options"};
+inline constexpr OptionText kVersionOption{"version", 'V', "", "print the version"};
+
+// Reads args (the words after the command) as options of `table`, whose
+// entries have a name, a shortName and an argument (empty for a switch),
+// as getopt_long reads them:
+//
+//   --name VALUE   --name=VALUE   -x VALUE   -xVALUE
+//   --switch       -x             -xyz (switches bundled; the last letter
+//                                       may take a value: -xyf440)
+//
+// A long name is matched whole, never by an abbreviation, so that an option
+// added later cannot make a script's abbreviation ambiguous. Calls
+// each(entry, value) for each option of the table in order, and
+// standard(which) for -h, --help, -V and --version; stops at the first
+// error, its own or one that a call returns, and returns it (empty when all
+// went well).
+template <typename Entry, typename Each, typename Standard>
+std::string ReadOptions(std::span<const Entry> table, std::span<char* const> args, Each&& each,
+                        Standard&& standard) {
+  const auto takesValue = [](const Entry& e) { return !std::string_view(e.argument).empty(); };
+  const auto needsValue = [](const Entry& e) {
+    return LongName(e.name) + " needs a value (" + std::string(std::string_view(e.argument)) + ")";
+  };
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string_view word = args[i];
-    std::string_view name;
-    std::optional<std::string_view> inlineValue;
-    const Option<Context>* option = nullptr;
     if (word.starts_with("--") && word.size() > 2) {
-      name = word.substr(2);
+      std::string_view name = word.substr(2);
+      std::optional<std::string_view> attached;
       if (const size_t eq = name.find('='); eq != std::string_view::npos) {
-        inlineValue = name.substr(eq + 1);
+        attached = name.substr(eq + 1);
         name = name.substr(0, eq);
       }
-      for (const auto& o : table)
-        if (o.name == name) option = &o;
-    } else if (word.size() == 2 && word[0] == '-') {
-      for (const auto& o : table)
-        if (o.shortName != 0 && o.shortName == word[1]) option = &o;
+      const Entry* option = nullptr;
+      for (const auto& e : table)
+        if (e.name == name) option = &e;
+      if (option == nullptr) {
+        const StandardOption which = name == kHelpOption.name      ? StandardOption::kHelp
+                                     : name == kVersionOption.name ? StandardOption::kVersion
+                                                                   : StandardOption::kNone;
+        if (which == StandardOption::kNone) return "unknown option " + Quoted(Printable(LongName(name)));
+        if (attached) return LongName(name) + " takes no value";
+        if (std::string error = standard(which); !error.empty()) return error;
+        continue;
+      }
+      std::string_view value;
+      if (!takesValue(*option)) {
+        if (attached) return LongName(option->name) + " takes no value";
+      } else if (attached) {
+        value = *attached;
+      } else if (i + 1 < args.size()) {
+        value = args[++i];
+      } else {
+        return needsValue(*option);
+      }
+      if (std::string error = each(*option, value); !error.empty()) return error;
+    } else if (word.size() >= 2 && word[0] == '-' && word[1] != '-') {
+      for (size_t at = 1; at < word.size(); ++at) {
+        const Entry* option = nullptr;
+        for (const auto& e : table)
+          if (e.shortName != 0 && e.shortName == word[at]) option = &e;
+        if (option == nullptr) {
+          const StandardOption which = word[at] == kHelpOption.shortName      ? StandardOption::kHelp
+                                       : word[at] == kVersionOption.shortName ? StandardOption::kVersion
+                                                                              : StandardOption::kNone;
+          if (which == StandardOption::kNone) return "unknown option " + Quoted(Printable(std::string{'-', word[at]}));
+          if (std::string error = standard(which); !error.empty()) return error;
+          continue;
+        }
+        if (!takesValue(*option)) {
+          if (std::string error = each(*option, std::string_view()); !error.empty()) return error;
+          continue;
+        }
+        std::string_view value;
+        if (at + 1 < word.size())
+          value = word.substr(at + 1);
+        else if (i + 1 < args.size())
+          value = args[++i];
+        else
+          return needsValue(*option);
+        if (std::string error = each(*option, value); !error.empty()) return error;
+        break;  // the rest of the word was the value
+      }
     } else {
       return "unexpected argument " + Quoted(Printable(word));
     }
-    if (option == nullptr) return "unknown option " + Quoted(Printable(word));
-    const std::string shown = LongName(option->name);
-    std::string_view value;
-    if (option->argument.empty()) {
-      if (inlineValue) return shown + " takes no value";
-    } else if (inlineValue) {
-      value = *inlineValue;
-    } else if (i + 1 < args.size()) {
-      value = args[++i];
-    } else {
-      return shown + " needs a value (" + std::string(option->argument) + ")";
-    }
-    if (std::string error = option->apply(context, value); !error.empty()) return shown + ": " + error;
   }
   return {};
+}
+
+// Parses args into context, stopping at the first error, whose message it
+// returns (empty when all went well); "--name: " starts a value's error,
+// however the option was spelt. -h and -V are left to AskedFor. An option
+// given again is applied again: a setting takes the last value given, and
+// the options that add up (--partial, --note, --am-note) add each one.
+template <typename Context>
+std::string ParseOptions(std::span<const Option<Context>> table, std::span<char* const> args, Context& context) {
+  return ReadOptions(
+      table, args,
+      [&context](const Option<Context>& option, std::string_view value) {
+        std::string error = option.apply(context, value);
+        return error.empty() ? error : LongName(option.name) + ": " + error;
+      },
+      [](StandardOption) { return std::string(); });
+}
+
+// Whether args ask for the usage text or the version: the first of -h,
+// --help, -V and --version among the options, read as ParseOptions reads
+// them (a value such as "-o -h" asks for nothing), up to a word it cannot
+// read.
+template <typename Entry>
+StandardOption AskedFor(std::span<const Entry> table, std::span<char* const> args) {
+  StandardOption asked = StandardOption::kNone;
+  ReadOptions(
+      table, args, [](const Entry&, std::string_view) { return std::string(); },
+      [&asked](StandardOption which) {
+        asked = which;
+        return std::string("stop");
+      });
+  return asked;
 }
 
 // The shown part of each option of a table.

@@ -36,36 +36,20 @@ std::string SetLoop(ToneContext& c, std::string_view) {
   return {};
 }
 
-// LEFT[:RIGHT] in percent; RIGHT defaults to LEFT.
-std::string SetVolume(ToneContext& c, std::string_view value) {
-  const size_t colon = value.find(':');
-  long long left = 0;
-  std::string error = ParseWhole(value.substr(0, colon), kPercentRange, left);
-  long long right = left;
-  if (error.empty() && colon != std::string_view::npos)
-    error = ParseWhole(value.substr(colon + 1), kPercentRange, right);
-  if (!error.empty()) return error + " (LEFT[:RIGHT] in percent)";
-  c.generator.SetLeftVolume(static_cast<int16_t>(left));
-  c.generator.SetRightVolume(static_cast<int16_t>(right));
-  return {};
+// play's own options.
+std::vector<Option<ToneContext>> OwnOptions() {
+  return {{"loop", 0, "", "repeat until Ctrl-C or SIGTERM (else play once and wait)", SetLoop}, VolumeOption()};
 }
 
-constexpr HelpText kVolumeHelp =
-    WithinDefault("the tone's own volume in percent, ", kPercentRange, TToneGen::kDefaultVolume);
-
-const Option<ToneContext> kOwnOptions[] = {
-    {"loop", 0, "", "repeat until Ctrl-C or SIGTERM (else play once and wait)", SetLoop},
-    {"volume", 0, "LEFT[:RIGHT]", kVolumeHelp, SetVolume},
-};
-
 // The options that shape the tone, then play's own.
-[[maybe_unused]] std::vector<Option<ToneContext>> PlayOptions() {
+std::vector<Option<ToneContext>> PlayOptions() {
   std::vector<Option<ToneContext>> options(ToneOptions().begin(), ToneOptions().end());
-  options.insert(options.end(), std::begin(kOwnOptions), std::end(kOwnOptions));
+  const std::vector<Option<ToneContext>> own = OwnOptions();
+  options.insert(options.end(), own.begin(), own.end());
   return options;
 }
 
-std::vector<OptionText> PlayTexts() { return Texts<ToneContext>(kOwnOptions); }
+std::vector<OptionText> PlayTexts() { return Texts<ToneContext>(OwnOptions()); }
 
 #ifdef ORVANTA_HAVE_ALSA
 // How often a waiting play looks at the sound's state.
@@ -106,10 +90,10 @@ int PlayLooping(TToneGen& generator, bool envelope, StopSignals& signals) {
 
 // argv is the whole command line, for the hand-over to the companion.
 int Play(std::span<char* const> args, char* const* argv) {
-  if (AsksForHelp(args)) return 0;
+  const std::vector<Option<ToneContext>> options = PlayOptions();
+  if (AnswersHelpOrVersion(options, args)) return 0;
 #ifdef ORVANTA_HAVE_ALSA
   (void)argv;
-  const std::vector<Option<ToneContext>> options = PlayOptions();
   // Bad usage must not touch the device: check the options on a scratch
   // generator while the silent backend is still in place.
   {

@@ -182,7 +182,8 @@ std::vector<uint64_t> StepFrames(const Plan& plan, uint32_t rate) {
 }
 
 RunEnd ExportProgramme(const Plan& plan, TToneGen& generator, bool envelope, const ExportSettings& settings) {
-  const std::string shown = Quoted(Printable(settings.path));
+  const bool standardOutput = settings.path == "-";
+  const std::string shown = standardOutput ? std::string("standard output") : Quoted(Printable(settings.path));
   const auto format = FormatOfPath(settings.path);
   if (!format) return Refuse(shown + ": the format comes from the extension: .wav, .flac, .ogg, .opus or .mp3");
   ExportShape shape;
@@ -204,7 +205,8 @@ RunEnd ExportProgramme(const Plan& plan, TToneGen& generator, bool envelope, con
   // A WAV file's size is known: where it is written in place, its room is
   // reserved before a byte changes.
   const uint64_t size = *format == ExportFormat::kWav ? shape.TotalFrames() * shape.FrameBytes() + 81 : 0;
-  platform::OutputFile file = platform::OutputFile::Open(settings.path, size);
+  platform::OutputFile file =
+      standardOutput ? platform::OutputFile::StandardOutput() : platform::OutputFile::Open(settings.path, size);
   if (!file.IsOpen()) return CannotWrite(shown, std::strerror(file.Error()));
   std::string why;
   std::unique_ptr<ExportSink> sink;

@@ -5,6 +5,8 @@
 // file could not be written (the system's reason on stderr), 2 bad usage or
 // a preset that cannot be read (one line on stderr, no file created or
 // touched, nothing written to standard output).
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -20,7 +22,6 @@
 namespace {
 
 std::string SetOutput(ToneContext& c, std::string_view value) {
-  if (!c.output.empty()) return "given twice";  // one image, one file
   if (value.empty()) return "the file name is empty";
   c.output = value;
   return {};
@@ -48,11 +49,13 @@ int WriteStandardOutput(const TToneGen& generator) {
 }
 
 int Render(std::span<char* const> args, char* const*) {
-  if (AsksForHelp(args)) return 0;
+  const std::vector<Option<ToneContext>> options = RenderOptions();
+  if (AnswersHelpOrVersion(options, args)) return 0;
   TToneGen generator(nullptr);
   ToneContext context(generator);
-  if (const int status = Configure(RenderOptions(), args, context); status != 0) return status;
+  if (const int status = Configure(options, args, context); status != 0) return status;
   if (context.output.empty()) return UsageError("render needs -o FILE");
+  if (context.output == "-" && isatty(STDOUT_FILENO)) return UsageError(kNotOntoATerminal);
   if (std::string error = ApplyNotes(context); !error.empty()) return UsageError(error);
   if (!(context.envelope ? generator.PrepareADSR() : generator.Prepare())) {
     std::fputs("tonegen: not enough memory for the image\n", stderr);

@@ -20,8 +20,8 @@ int Run(int argc, char** argv) {
     PrintUsage(stdout);
     return 0;
   }
-  if (word == "--version") {
-    std::printf("tonegen %s\n", ORVANTA_VERSION);
+  if (word == "--version" || word == "-V") {
+    PrintVersion(stdout);
     return 0;
   }
   for (const Command& command : Commands())

@@ -54,8 +54,8 @@ std::string TonegenPage(std::string_view version, std::string_view date) {
     PutOptions(page, own);
   }
   page.Subsection("Every command");
-  page.Item(roff::OptionTag('h', "help", ""), "print the usage text: every command and its options");
-  page.Item(roff::OptionTag(0, "version", ""), "print the version (without a command only)");
+  for (const OptionText& o : {kHelpOption, kVersionOption})
+    page.Item(roff::OptionTag(o.shortName, o.name, o.argument), o.help);
 
   page.Section("NOTES");
   page.Paragraphs(UsageNotes());

@@ -45,7 +45,7 @@ TEST(TonegenProgrammeTest, PlaysEachStepInTurnOnItsGrid) {
   }
   alsa_test::Recorder recorder(alsa_test::kMono96k);
   const pid_t pid = alsa_test::Spawn({TONEGEN_PATH, "programme", "--programme", folder + "/three.txt", "--minutes",
-                                      "0.02"},
+                                      "0.02", "--waveform", "square"},
                                      folder + "/programme.out", folder + "/programme.err");
   EXPECT_EQ(alsa_test::Wait(pid), 0);
   const std::vector<int16_t> rec = recorder.Finish();

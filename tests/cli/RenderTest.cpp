@@ -129,7 +129,6 @@ TEST_F(RenderTest, BadUsageAndValuesOutOfRangeSaySoInOneLineAndTouchNoFile) {
       {{"play", "-o", "OUT"}, ""},
       {{"render"}, ""},
       {{"render", "-o"}, ""},
-      {{"render", "-o", "OUT", "-o", "OUT"}, "--output: given twice"},
       {{"render", "-o", "OUT", "--colour", "red"}, ""},
       {{"render", "-o", "OUT", "stray"}, ""},
       {{"render", "-o", "OUT", "--frequency", "abc"}, ""},
