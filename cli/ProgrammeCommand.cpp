@@ -23,6 +23,7 @@
 #ifdef ORVANTA_HAVE_ALSA
 #include "cli/ProgrammeExport.h"
 #include "cli/ProgrammePlayer.h"
+#include "cli/StopSignals.h"
 #include "cli/TerminalIo.h"
 #elif defined(ORVANTA_PLAY_PROGRAM)
 #include "cli/PlayProgram.h"
@@ -203,6 +204,7 @@ int RunProgramme(std::span<char* const> args, char* const* argv) {
   if (list) return WriteOut(ListText(plan)) ? 0 : kExitFailure;
 #ifdef ORVANTA_HAVE_ALSA
   (void)argv;
+  const StopSignals held;  // before any thread, and before the export's first write
   if (!exporting) PrepareSoundDevice();
   RunEnd end;
   {
@@ -237,6 +239,7 @@ extern const Command kProgrammeCommand = {
     "after the start, on the system's monotonic clock. --list prints the steps\n"
     "instead, --export writes them to one audio file. Programme files: a line\n"
     "'title: NAME', then a step a line, FREQUENCY [MINUTES] [WAVEFORM], # comments\n"
-    "(--print-builtin shows one). Exit status: 0 done, 1 the device or the file\n"
-    "failed, 2 bad usage or a bad programme file, 130 stopped by q or Ctrl-C.\n",
+    "(--print-builtin shows one). Exit status: 0 done or quit with q, 1 the device\n"
+    "or the file failed, 2 bad usage or a bad programme file; a stop signal ends\n"
+    "it by that signal (130 for Ctrl-C), after the sound's fade.\n",
     false, ProgrammeTexts, RunProgramme};

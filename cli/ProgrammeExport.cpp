@@ -12,6 +12,7 @@
 #include "cli/ExportFormat.h"
 #include "cli/FlacSink.h"
 #include "cli/SoundFileSink.h"
+#include "cli/StopSignals.h"
 #include "cli/WavSink.h"
 #include "cli/Options.h"
 #include "cli/Usage.h"
@@ -21,26 +22,6 @@ namespace {
 
 constexpr uint32_t kFadeMilliseconds = 5;
 constexpr uint64_t kLoopsBetweenChecks = 8;  // about 24 s of sound, a few ms to write
-constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-
-// The stop signals, held back while the file is written and looked for
-// between loops, so that a stop removes the unfinished file.
-class StopWatch {
- public:
-  StopWatch() {
-    sigemptyset(&set_);
-    for (const int signal : kStopSignals) sigaddset(&set_, signal);
-    pthread_sigmask(SIG_BLOCK, &set_, nullptr);
-  }
-  int Pending() {
-    const timespec now{0, 0};
-    const int signal = sigtimedwait(&set_, nullptr, &now);
-    return signal > 0 ? signal : 0;
-  }
-
- private:
-  sigset_t set_;
-};
 
 // A progress bar on standard error when it is a terminal, redrawn a few
 // times a second at most.
@@ -71,6 +52,9 @@ class Progress {
 };
 
 RunEnd CannotWrite(const std::string& shown, const std::string& why) {
+  // A write that found its reader gone raised SIGPIPE, held back (see
+  // RunProgramme): that is a stop, not a failure to report.
+  if (const int signal = StopSignals().Pending()) return {128 + signal, signal};
   std::fprintf(stderr, "tonegen: cannot write %s: %s\n", shown.c_str(), why.c_str());
   return {kExitFailure, 0};
 }
@@ -149,6 +133,9 @@ class Exporter {
 
  private:
   RunEnd Failed(const std::string& why) {
+    // A write that found its reader gone raised SIGPIPE, held back: that
+    // is a stop, not a failure to report.
+    if (const int signal = stops_.Pending()) return Stopped(signal);
     progress_.Clear();
     std::fprintf(stderr, "tonegen: cannot write the export: %s\n", why.c_str());
     return {kExitFailure, 0};
@@ -163,7 +150,7 @@ class Exporter {
   const bool envelope_;
   const ExportShape& shape_;
   Progress progress_;
-  StopWatch stops_;
+  StopSignals stops_;
   uint64_t written_ = 0;
 };
 
@@ -201,7 +188,6 @@ RunEnd ExportProgramme(const Plan& plan, TToneGen& generator, bool envelope, con
   if (*format == ExportFormat::kWav && NeedsRf64(shape.TotalFrames() * shape.FrameBytes()))
     std::fprintf(stderr, "tonegen: %s holds more than WAV's 4 GiB: it is written as RF64\n", shown.c_str());
 
-  std::signal(SIGPIPE, SIG_IGN);  // a pipe's reader gone is a failed write, with the file abandoned
   // A WAV file's size is known: where it is written in place, its room is
   // reserved before a byte changes.
   const uint64_t size = *format == ExportFormat::kWav ? shape.TotalFrames() * shape.FrameBytes() + 81 : 0;

@@ -16,6 +16,7 @@
 #include "platform/OutputFile.h"
 
 #include "cli/Command.h"
+#include "cli/StopSignals.h"
 #include "cli/ToneOptions.h"
 #include "cli/Usage.h"
 
@@ -44,6 +45,7 @@ std::vector<OptionText> RenderTexts() { return Texts<ToneContext>(kOwnOptions); 
 int WriteStandardOutput(const TToneGen& generator) {
   platform::OutputFile out = platform::OutputFile::StandardOutput();
   if (out.Write(generator.GetDataBuffer(), static_cast<size_t>(generator.DataBufferSize())) && out.Commit()) return 0;
+  if (out.Error() == EPIPE) EndBySignal(SIGPIPE);  // its reader has gone: quietly, as a filter ends
   std::fprintf(stderr, "tonegen: cannot write to standard output: %s\n", std::strerror(out.Error()));
   return kExitFailure;
 }
@@ -64,6 +66,7 @@ int Render(std::span<char* const> args, char* const*) {
   if (context.output == "-") return WriteStandardOutput(generator);
   if (!generator.ExportFile(context.output)) {
     const int error = errno;
+    if (error == EPIPE) EndBySignal(SIGPIPE);  // a FIFO's reader has gone
     std::fprintf(stderr, "tonegen: cannot write %s: %s\n", Quoted(Printable(context.output, context.output.size())).c_str(),
                  std::strerror(error));
     return kExitFailure;

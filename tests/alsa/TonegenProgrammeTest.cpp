@@ -110,6 +110,32 @@ TEST(TonegenProgrammeTest, PlaysAtItsOwnVolumeFromTheFirstStep) {
   EXPECT_NEAR(peak(first, rec.size()), 0.3 * full, 0.02 * full) << "the whole run";
 }
 
+// Its lines read by a reader that goes away after the first: the run ends
+// by SIGPIPE, quietly, as a filter's does, the sound stopped.
+TEST(TonegenProgrammeTest, AReaderGoneEndsTheRunQuietlyBySigpipe) {
+  PulseServer& server = PulseServer::Get();
+  server.UseSink(alsa_test::kMono96k);
+  const std::string folder = server.Folder();
+  {
+    std::ofstream(folder + "/three.txt") << "title: three\n1000\n2000\n3000\n";
+  }
+  int out = -1;
+  const pid_t pid = alsa_test::SpawnPiped({TONEGEN_PATH, "programme", "-p", folder + "/three.txt", "-m", "0.01"}, &out,
+                                          folder + "/pipe.err");
+  ASSERT_GT(pid, 0);
+  std::string first;
+  for (char c = 0; c != '\n' && read(out, &c, 1) == 1;) first += c;
+  EXPECT_EQ(first, "step 1/3  1000 Hz.  sine  0:00.600\n");
+  close(out);
+  const auto closed = Clock::now();
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << status;
+  EXPECT_LT(Clock::now() - closed, std::chrono::seconds(2));  // at the next step's line
+  std::ifstream err(folder + "/pipe.err");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>()), "");
+}
+
 // The tool on a pseudo-terminal of its own, as in a terminal window.
 struct PtyTool {
   pid_t pid = -1;
@@ -217,7 +243,7 @@ TEST_P(TonegenProgrammeStopTest, GivesTheTerminalAndTheVolumeBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stops, TonegenProgrammeStopTest,
-                         testing::Values(Stop{"Q", "q", 0, 130}, Stop{"CtrlC", "\x03", SIGINT, 0},
+                         testing::Values(Stop{"Q", "q", 0, 0}, Stop{"CtrlC", "\x03", SIGINT, 0},
                                          Stop{"Sigterm", "", SIGTERM, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -224,6 +224,22 @@ TEST_F(ExportTest, AStoppedExportLeavesNothingButTheFileItWouldReplace) {
   EXPECT_EQ(tooltest::ReadText(target), "the old file");
 }
 
+// - is a WAV export to standard output, the same bytes as to a file; a
+// reader gone ends it quietly by SIGPIPE, as it ends a filter.
+TEST_F(ExportTest, StreamsWavToStandardOutputAndEndsQuietlyWhenItsReaderGoes) {
+  ASSERT_EQ(Tool({"programme", "-m", "0.02", "--from", "19", "-o", (dir / "p.wav").string()}).status, 0);
+  const tooltest::Result piped = Tool({"programme", "-m", "0.02", "--from", "19", "-o", "-"});
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_TRUE(piped.out == tooltest::ReadText(dir / "p.wav")) << piped.out.size() << " bytes";
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  close(ends[0]);  // nobody reads
+  const tooltest::Result gone = tooltest::Run(dir, {"programme", "-m", "0.02", "-o", "-"}, TONEGEN_PATH, ends[1]);
+  close(ends[1]);
+  EXPECT_EQ(gone.status, 128 + SIGPIPE);
+  EXPECT_EQ(gone.err, "");
+}
+
 TEST_F(ExportTest, TakesTheProgrammeFromStandardInputThroughItsCompanion) {
   tooltest::WriteText(dir / "p.txt", "title: piped\n440 0.05\n");
   const std::string command = std::string(TONEGEN_PATH) + " programme --programme - --export '" +
