@@ -8,9 +8,11 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "cli/ExportFormat.h"
 #include "cli/FlacSink.h"
+#include "cli/LoopResampler.h"
 #include "cli/SoundFileSink.h"
 #include "cli/StopSignals.h"
 #include "cli/WavSink.h"
@@ -100,8 +102,16 @@ std::vector<uint8_t> StepRest(const uint8_t* image, const ExportShape& shape, co
 
 class Exporter {
  public:
-  Exporter(const Plan& plan, TToneGen& generator, bool envelope, const ExportShape& shape)
-      : plan_(plan), generator_(generator), envelope_(envelope), shape_(shape), progress_(shape.TotalFrames()) {}
+  // `resampler`: each step's image goes through it first, when the format
+  // is written at another rate than the tones'; `shape` is then the
+  // resampled one.
+  Exporter(const Plan& plan, TToneGen& generator, bool envelope, const ExportShape& shape, LoopResampler* resampler)
+      : plan_(plan),
+        generator_(generator),
+        envelope_(envelope),
+        shape_(shape),
+        resampler_(resampler),
+        progress_(shape.TotalFrames()) {}
 
   // Writes every step to the sink; on a stop signal returns it.
   RunEnd Write(ExportSink& sink) {
@@ -109,6 +119,7 @@ class Exporter {
       SetUpStep(generator_, plan_.steps[i]);
       if (!(envelope_ ? generator_.PrepareADSR() : generator_.Prepare())) return Failed("not enough memory for the image");
       const uint8_t* image = generator_.GetDataBuffer() + kWaveHeaderSize;
+      if (resampler_ != nullptr && (image = resampler_->Resample(image)) == nullptr) return Failed(resampler_->Error());
       const StepParts parts = SplitStep(shape_.stepFrames[i], shape_.imageFrames, shape_.fadeFrames);
       for (uint64_t loops = 0; loops < parts.loops;) {
         const uint64_t batch = std::min(kLoopsBetweenChecks, parts.loops - loops);
@@ -149,6 +160,7 @@ class Exporter {
   TToneGen& generator_;
   const bool envelope_;
   const ExportShape& shape_;
+  LoopResampler* resampler_;
   Progress progress_;
   StopSignals stops_;
   uint64_t written_ = 0;
@@ -173,15 +185,25 @@ RunEnd ExportProgramme(const Plan& plan, TToneGen& generator, bool envelope, con
   const std::string shown = standardOutput ? std::string("standard output") : Quoted(Printable(settings.path));
   const auto format = FormatOfPath(settings.path);
   if (!format) return Refuse(shown + ": the format comes from the extension: .wav, .flac, .ogg, .opus or .mp3");
+  if (std::string why = PlanRefusal(plan); !why.empty()) return Refuse(why);
+  // The tones' own rate and samples, or the rate the format carries, with
+  // each step's loop resampled to it in 16 bits.
+  const uint32_t toneRate = TToneGen::SampleRate(generator.Quality());
+  const int toneBits = TToneGen::SampleBits(generator.Resolution());
   ExportShape shape;
-  shape.rate = TToneGen::SampleRate(generator.Quality());
+  shape.rate = ExportRate(*format, toneRate);
   shape.channels = generator.Stereo() ? 2 : 1;
-  shape.bits = TToneGen::SampleBits(generator.Resolution());
+  shape.bits = shape.rate == toneRate ? toneBits : 16;
   shape.imageFrames = static_cast<size_t>(shape.rate) * kStepImageMilliseconds / 1000;
   shape.fadeFrames = shape.rate * kFadeMilliseconds / 1000;
   shape.title = plan.title;
-  if (auto why = RateRefusal(*format, shape.rate)) return Refuse(shown + ": " + *why);
-  if (std::string why = PlanRefusal(plan); !why.empty()) return Refuse(why);
+  std::optional<LoopResampler> resampler;
+  if (shape.rate != toneRate) {
+    resampler.emplace(toneRate, shape.rate, shape.channels, toneBits,
+                      static_cast<size_t>(toneRate) * kStepImageMilliseconds / 1000);
+    std::fprintf(stderr, "tonegen: %s carries at most %u Hz: the tones, made at %u Hz, are resampled to it\n",
+                 std::string(FormatName(*format)).c_str(), shape.rate, toneRate);
+  }
   shape.stepFrames = StepFrames(plan, shape.rate);
   if (*format == ExportFormat::kFlac && shape.TotalFrames() > kFlacMaxFrames)
     return Refuse(shown + ": FLAC counts at most 2^36 frames (8 days at 96000 Hz); this programme is longer");
@@ -203,7 +225,7 @@ RunEnd ExportProgramme(const Plan& plan, TToneGen& generator, bool envelope, con
   else
     sink = MakeSoundFileSink(file.Descriptor(), *format, shape, why);
   if (!sink) return CannotWrite(shown, why.empty() ? std::strerror(errno) : why);
-  const RunEnd end = Exporter(plan, generator, envelope, shape).Write(*sink);
+  const RunEnd end = Exporter(plan, generator, envelope, shape, resampler ? &*resampler : nullptr).Write(*sink);
   sink.reset();
   if (end.status != 0) return end;  // `file` goes, and the old file stays as it was
   if (!file.Commit()) return CannotWrite(shown, std::strerror(file.Error()));
