@@ -10,7 +10,8 @@ namespace {
 constexpr size_t kLoops = 3;  // the loop resampled, with one on either side
 
 float SampleAt(const uint8_t* image, size_t index, int bits) {
-  if (bits == 16) return static_cast<float>(static_cast<int16_t>(image[2 * index] | image[2 * index + 1] << 8)) / 32768.0f;
+  if (bits == 16)
+    return static_cast<float>(static_cast<int16_t>(image[2 * index] | image[2 * index + 1] << 8)) / 32768.0f;
   return static_cast<float>(image[index] - 128) / 128.0f;
 }
 

@@ -54,6 +54,85 @@ enum class StandardOption { kNone, kHelp, kVersion };
 inline constexpr OptionText kHelpOption{"help", 'h', "", "print the usage text: every command and its options"};
 inline constexpr OptionText kVersionOption{"version", 'V', "", "print the version"};
 
+namespace option_words {
+
+template <typename Entry>
+bool TakesValue(const Entry& e) {
+  return !std::string_view(e.argument).empty();
+}
+
+template <typename Entry>
+std::string NeedsValue(const Entry& e) {
+  return LongName(e.name) + " needs a value (" + std::string(std::string_view(e.argument)) + ")";
+}
+
+inline StandardOption StandardNamed(std::string_view name) {
+  return name == kHelpOption.name ? StandardOption::kHelp
+         : name == kVersionOption.name ? StandardOption::kVersion
+                                       : StandardOption::kNone;
+}
+
+inline StandardOption StandardLettered(char letter) {
+  return letter == kHelpOption.shortName ? StandardOption::kHelp
+         : letter == kVersionOption.shortName ? StandardOption::kVersion
+                                              : StandardOption::kNone;
+}
+
+// "--name", "--name=VALUE" or "--name VALUE" at args[i]; i moves past a value
+// taken from the next word.
+template <typename Entry, typename Each, typename Standard>
+std::string ReadLong(std::span<const Entry> table, std::span<char* const> args, size_t& i, Each& each,
+                     Standard& standard) {
+  std::string_view name = std::string_view(args[i]).substr(2);
+  std::optional<std::string_view> attached;
+  if (const size_t eq = name.find('='); eq != std::string_view::npos) {
+    attached = name.substr(eq + 1);
+    name = name.substr(0, eq);
+  }
+  const Entry* option = nullptr;
+  for (const auto& e : table)
+    if (e.name == name) option = &e;
+  if (option == nullptr) {
+    const StandardOption which = StandardNamed(name);
+    if (which == StandardOption::kNone) return "unknown option " + Quoted(Printable(LongName(name)));
+    if (attached) return LongName(name) + " takes no value";
+    return standard(which);
+  }
+  if (!TakesValue(*option)) return attached ? LongName(option->name) + " takes no value" : each(*option, {});
+  if (attached) return each(*option, *attached);
+  if (i + 1 >= args.size()) return NeedsValue(*option);
+  return each(*option, std::string_view(args[++i]));
+}
+
+// "-x", "-xyz" (switches bundled), "-xVALUE" or "-x VALUE" at args[i].
+template <typename Entry, typename Each, typename Standard>
+std::string ReadShort(std::span<const Entry> table, std::span<char* const> args, size_t& i, Each& each,
+                      Standard& standard) {
+  const std::string_view word = args[i];
+  for (size_t at = 1; at < word.size(); ++at) {
+    const Entry* option = nullptr;
+    for (const auto& e : table)
+      if (e.shortName != 0 && e.shortName == word[at]) option = &e;
+    std::string error;
+    if (option == nullptr) {
+      const StandardOption which = StandardLettered(word[at]);
+      if (which == StandardOption::kNone) return "unknown option " + Quoted(Printable(std::string{'-', word[at]}));
+      error = standard(which);
+    } else if (!TakesValue(*option)) {
+      error = each(*option, {});
+    } else if (at + 1 < word.size()) {
+      return each(*option, word.substr(at + 1));  // the rest of the word
+    } else {
+      if (i + 1 >= args.size()) return NeedsValue(*option);
+      return each(*option, std::string_view(args[++i]));
+    }
+    if (!error.empty()) return error;
+  }
+  return {};
+}
+
+}  // namespace option_words
+
 // Reads args (the words after the command) as options of `table`, whose
 // entries have a name, a shortName and an argument (empty for a switch),
 // as getopt_long reads them:
@@ -71,72 +150,16 @@ inline constexpr OptionText kVersionOption{"version", 'V', "", "print the versio
 template <typename Entry, typename Each, typename Standard>
 std::string ReadOptions(std::span<const Entry> table, std::span<char* const> args, Each&& each,
                         Standard&& standard) {
-  const auto takesValue = [](const Entry& e) { return !std::string_view(e.argument).empty(); };
-  const auto needsValue = [](const Entry& e) {
-    return LongName(e.name) + " needs a value (" + std::string(std::string_view(e.argument)) + ")";
-  };
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string_view word = args[i];
-    if (word.starts_with("--") && word.size() > 2) {
-      std::string_view name = word.substr(2);
-      std::optional<std::string_view> attached;
-      if (const size_t eq = name.find('='); eq != std::string_view::npos) {
-        attached = name.substr(eq + 1);
-        name = name.substr(0, eq);
-      }
-      const Entry* option = nullptr;
-      for (const auto& e : table)
-        if (e.name == name) option = &e;
-      if (option == nullptr) {
-        const StandardOption which = name == kHelpOption.name      ? StandardOption::kHelp
-                                     : name == kVersionOption.name ? StandardOption::kVersion
-                                                                   : StandardOption::kNone;
-        if (which == StandardOption::kNone) return "unknown option " + Quoted(Printable(LongName(name)));
-        if (attached) return LongName(name) + " takes no value";
-        if (std::string error = standard(which); !error.empty()) return error;
-        continue;
-      }
-      std::string_view value;
-      if (!takesValue(*option)) {
-        if (attached) return LongName(option->name) + " takes no value";
-      } else if (attached) {
-        value = *attached;
-      } else if (i + 1 < args.size()) {
-        value = args[++i];
-      } else {
-        return needsValue(*option);
-      }
-      if (std::string error = each(*option, value); !error.empty()) return error;
-    } else if (word.size() >= 2 && word[0] == '-' && word[1] != '-') {
-      for (size_t at = 1; at < word.size(); ++at) {
-        const Entry* option = nullptr;
-        for (const auto& e : table)
-          if (e.shortName != 0 && e.shortName == word[at]) option = &e;
-        if (option == nullptr) {
-          const StandardOption which = word[at] == kHelpOption.shortName      ? StandardOption::kHelp
-                                       : word[at] == kVersionOption.shortName ? StandardOption::kVersion
-                                                                              : StandardOption::kNone;
-          if (which == StandardOption::kNone) return "unknown option " + Quoted(Printable(std::string{'-', word[at]}));
-          if (std::string error = standard(which); !error.empty()) return error;
-          continue;
-        }
-        if (!takesValue(*option)) {
-          if (std::string error = each(*option, std::string_view()); !error.empty()) return error;
-          continue;
-        }
-        std::string_view value;
-        if (at + 1 < word.size())
-          value = word.substr(at + 1);
-        else if (i + 1 < args.size())
-          value = args[++i];
-        else
-          return needsValue(*option);
-        if (std::string error = each(*option, value); !error.empty()) return error;
-        break;  // the rest of the word was the value
-      }
-    } else {
-      return "unexpected argument " + Quoted(Printable(word));
-    }
+    std::string error;
+    if (word.starts_with("--") && word.size() > 2)
+      error = option_words::ReadLong(table, args, i, each, standard);
+    else if (word.size() >= 2 && word[0] == '-' && word[1] != '-')
+      error = option_words::ReadShort(table, args, i, each, standard);
+    else
+      error = "unexpected argument " + Quoted(Printable(word));
+    if (!error.empty()) return error;
   }
   return {};
 }

@@ -116,9 +116,9 @@ const Option<ToneContext> kOwnOptions[] = {
 
 // The options that shape the tone and make sense for a programme of tones
 // (each step has its own frequency and length).
-constexpr std::string_view kToneOptionNames[] = {"waveform", "bits",   "rate", "channels", "stereo",  "partial",
-                                                 "hz",       "envelope", "attack", "hold", "decay", "sustain",
-                                                 "release"};
+constexpr std::string_view kToneOptionNames[] = {"waveform", "bits",   "rate", "channels", "stereo",
+                                                 "partial",  "hz",     "envelope", "attack", "hold",
+                                                 "decay",    "sustain", "release"};
 
 std::vector<Option<ToneContext>> ProgrammeOptions() {
   std::vector<Option<ToneContext>> options(std::begin(kOwnOptions), std::end(kOwnOptions));

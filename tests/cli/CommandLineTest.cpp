@@ -102,8 +102,11 @@ const Line kLines[] = {
      {"store", "-f", "1000"}},
     {"LastChannelsWin", {"store", "--stereo", "-c", "1"}, 0, "", {"store"}},
     {"LastMinutesWin", {"programme", "-l", "-m", "1", "-m", "2"}, 0, "", {"programme", "-l", "-m", "2"}},
-    {"PartialRowsAddUp", {"store", "--partial", "0:10:sine:2", "--partial", "1:20:square:3", "--partial", "0:30:noise:4"},
-     0, "", {"store", "--partial", "1:20:square:3", "--partial", "0:30:noise:4"}},
+    {"PartialRowsAddUp",
+     {"store", "--partial", "0:10:sine:2", "--partial", "1:20:square:3", "--partial", "0:30:noise:4"},
+     0,
+     "",
+     {"store", "--partial", "1:20:square:3", "--partial", "0:30:noise:4"}},
     // One meaning and spelling of the waveform in every command, and one
     // default: the generator's, sine.
     {"ProgrammeWaveformByOrdinal", {"programme", "-l", "-w", "1"}, 0, "", {"programme", "-l", "--waveform", "square"}},
@@ -121,7 +124,8 @@ const Line kLines[] = {
     // Refusals: one line, status 2, nothing written.
     {"UnknownShort", {"render", "-o", "DIR/out.wav", "-x"}, 2, "tonegen: unknown option '-x'" + kHint, {}},
     {"UnknownInABundle", {"programme", "-lq"}, 2, "tonegen: unknown option '-q'" + kHint, {}},
-    {"UnknownLong", {"render", "-o", "DIR/out.wav", "--freq", "440"}, 2, "tonegen: unknown option '--freq'" + kHint, {}},
+    {"UnknownLong", {"render", "-o", "DIR/out.wav", "--freq", "440"}, 2, "tonegen: unknown option '--freq'" + kHint,
+     {}},
     {"ShortValueMissing", {"render", "-o", "DIR/out.wav", "-f"}, 2, "tonegen: --frequency needs a value (HZ)" + kHint,
      {}},
     {"AttachedValueChecked", {"render", "-oDIR/out.wav", "-f30000"}, 2,

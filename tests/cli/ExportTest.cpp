@@ -205,7 +205,8 @@ TEST_F(ExportTest, LossyFormatsHoldTheStepsAtEveryToneRate) {
   } kCases[] = {
       {"p.ogg", "96000", 96000, ""},
       {"p.ogg", "44100", 44100, ""},
-      {"p.mp3", "96000", 48000, "tonegen: MP3 carries at most 48000 Hz: the tones, made at 96000 Hz, are resampled to it\n"},
+      {"p.mp3", "96000", 48000,
+       "tonegen: MP3 carries at most 48000 Hz: the tones, made at 96000 Hz, are resampled to it\n"},
       {"p.mp3", "44100", 44100, ""},
       {"p.opus", "96000", 48000,
        "tonegen: Opus carries at most 48000 Hz: the tones, made at 96000 Hz, are resampled to it\n"},
@@ -325,18 +326,22 @@ TEST(ExportFormatTest, ComesFromTheExtensionWithTheRatesItCarries) {
 }
 
 // A loop of whole cycles, 16-bit: `amplitude` of full scale at each frequency.
-std::vector<uint8_t> Loop(uint32_t rate, size_t frames, std::initializer_list<std::pair<double, double>> tones, int channels = 1) {
+std::vector<uint8_t> Loop(uint32_t rate, size_t frames, std::initializer_list<std::pair<double, double>> tones,
+                          int channels = 1) {
   std::vector<uint8_t> bytes;
   for (size_t n = 0; n < frames; ++n) {
     double value = 0;
-    for (const auto& [frequency, amplitude] : tones) value += amplitude * std::sin(2 * M_PI * frequency * double(n) / rate);
+    for (const auto& [frequency, amplitude] : tones)
+      value += amplitude * std::sin(2 * M_PI * frequency * double(n) / rate);
     const auto sample = static_cast<int16_t>(std::lround(value * 32767));
     for (int c = 0; c < channels; ++c) bytes.insert(bytes.end(), {uint8_t(sample), uint8_t(uint16_t(sample) >> 8)});
   }
   return bytes;
 }
 
-int16_t At(const uint8_t* bytes, size_t index) { return static_cast<int16_t>(bytes[2 * index] | bytes[2 * index + 1] << 8); }
+int16_t At(const uint8_t* bytes, size_t index) {
+  return static_cast<int16_t>(bytes[2 * index] | bytes[2 * index + 1] << 8);
+}
 
 // The resampled loop is the same sound at the new rate, in phase from its
 // first frame to its last (so it joins itself as the image did), and a

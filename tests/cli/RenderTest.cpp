@@ -238,7 +238,8 @@ TEST_F(RenderTest, StandardOutputThatFailsSaysWhy) {
     int fd;
     int status;
     std::string err;
-  } cases[] = {{ends[1], 128 + SIGPIPE, ""}, {full, 1, "tonegen: cannot write to standard output: No space left on device\n"}};
+  } cases[] = {{ends[1], 128 + SIGPIPE, ""},
+               {full, 1, "tonegen: cannot write to standard output: No space left on device\n"}};
   struct sigaction saved {};
   sigaction(SIGPIPE, nullptr, &saved);
   for (const bool ignored : {false, true}) {
