@@ -27,10 +27,11 @@
 // for it, the programme run reads it beside the keys, the export looks for
 // it between loops and after a failed write), never as an interruption.
 // render, store and the lists have nothing to give back: a signal ends them
-// by its default action at once (a file being written has no name until it
-// is whole), and a write to standard output that finds its reader gone
-// ends them by SIGPIPE, quietly. main puts SIGPIPE's default action back
-// first, in case the tool was started with it ignored.
+// by its default action at once (the file render writes has no name until
+// it is whole, on file systems with unnamed files: see OutputFile.h), and a
+// write to standard output that finds its reader gone ends them by SIGPIPE,
+// quietly. main puts SIGPIPE's default action back first, in case the tool
+// was started with it ignored.
 #include <csignal>
 #include <chrono>
 
