@@ -71,7 +71,7 @@ start_load() {
 "$tonegen" render -o "$work/tone.wav" --frequency 1000 --waveform sine --duration 30000
 {
   echo "title: gaps"
-  for ((i = 0; i < steps; ++i)); do echo "$((1000 + 1000 * (i % 2))) 0.05"; done
+  for ((i = 0; i < steps; ++i)); do echo "$((1000 + 1000 * (i % 2))) 0.05 square"; done
 } >"$work/steps.txt"
 
 figures() {  # KIND

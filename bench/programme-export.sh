@@ -62,13 +62,13 @@ pair() {
 
 bytes=$((3600 * 96000 * 2))
 echo "the built-in programme, 3 minutes a step: one hour, 96000 Hz, 16-bit, mono; medians of paired runs in $base"
-pair "tonegen wav" "sox wav" -- "$tonegen" programme --export "$work/t.wav" \
+pair "tonegen wav" "sox wav" -- "$tonegen" programme --waveform square --export "$work/t.wav" \
   -- sox -D -R -r 96000 -n -b 16 -e signed-integer -c 1 "$work/s.wav" "${synth[@]}"
-pair "tonegen flac" "sox flac -C 5" -- "$tonegen" programme --export "$work/t.flac" --flac-level 5 \
+pair "tonegen flac" "sox flac -C 5" -- "$tonegen" programme --waveform square --export "$work/t.flac" --flac-level 5 \
   -- sox -D -R -r 96000 -n -b 16 -c 1 -C 5 "$work/s.flac" "${synth[@]}"
-pair "tonegen wav" "tonegen flac" -- "$tonegen" programme --export "$work/t.wav" \
-  -- "$tonegen" programme --export "$work/t.flac" --flac-level 5
-pair "tonegen wav" "dd" -- "$tonegen" programme --export "$work/t.wav" \
+pair "tonegen wav" "tonegen flac" -- "$tonegen" programme --waveform square --export "$work/t.wav" \
+  -- "$tonegen" programme --waveform square --export "$work/t.flac" --flac-level 5
+pair "tonegen wav" "dd" -- "$tonegen" programme --waveform square --export "$work/t.wav" \
   -- dd if=/dev/zero of="$work/d.raw" bs=576000 count=$((bytes / 576000)) conv=fsync status=none
 
 if [[ -x /usr/bin/time ]] && mknod "$work/null.wav" c 1 3 2>/dev/null && mknod "$work/null.flac" c 1 3; then

@@ -4,24 +4,18 @@
 #include <cctype>
 #include <span>
 
-#include "tonegen/ToneGen.h"
 
 namespace {
 
-// The rates of the lossy codecs: MPEG audio (layer III) and Opus.
+// The rates of the lossy codecs, highest last: MPEG audio (layer III) and Opus.
 constexpr uint32_t kMp3Rates[] = {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000};
 constexpr uint32_t kOpusRates[] = {8000, 12000, 16000, 24000, 48000};
 
-std::string Listed(std::span<const uint32_t> rates) {
-  std::string text;
-  for (size_t i = 0; i < rates.size(); ++i)
-    text += (i == 0 ? "" : i + 1 == rates.size() ? " and " : ", ") + std::to_string(rates[i]);
-  return text;
-}
 
 }  // namespace
 
 std::optional<ExportFormat> FormatOfPath(std::string_view path) {
+  if (path == "-") return ExportFormat::kWav;  // standard output: the format that streams
   const size_t dot = path.rfind('.');
   if (dot == std::string_view::npos || path.find('/', dot) != std::string_view::npos) return std::nullopt;
   std::string extension(path.substr(dot + 1));
@@ -35,19 +29,28 @@ std::optional<ExportFormat> FormatOfPath(std::string_view path) {
   return std::nullopt;
 }
 
-std::optional<std::string> RateRefusal(ExportFormat format, uint32_t rate) {
-  const auto refuse = [rate](const char* name, std::span<const uint32_t> rates) -> std::optional<std::string> {
-    const auto carries = [rates](uint32_t r) { return std::find(rates.begin(), rates.end(), r) != rates.end(); };
-    if (carries(rate)) return std::nullopt;
-    std::string why = std::string(name) + " carries " + Listed(rates) + " Hz only, not " + std::to_string(rate) + " Hz";
-    const std::string hiQ = std::to_string(TToneGen::SampleRate(tgHiQ));
-    const std::string loQ = std::to_string(TToneGen::SampleRate(tgLoQ));
-    if (carries(TToneGen::SampleRate(tgLoQ))) return why + " (--rate " + loQ + " makes the tones at " + loQ + " Hz)";
-    return why + ", and the tones are made at " + hiQ + " or " + loQ + " Hz: export .flac or .ogg instead";
+uint32_t ExportRate(ExportFormat format, uint32_t rate) {
+  const auto carried = [rate](std::span<const uint32_t> rates) {
+    return std::find(rates.begin(), rates.end(), rate) != rates.end() ? rate : rates.back();
   };
-  if (format == ExportFormat::kMp3) return refuse("MP3", kMp3Rates);
-  if (format == ExportFormat::kOpus) return refuse("Opus", kOpusRates);
-  return std::nullopt;  // WAV, FLAC and Vorbis carry both rates
+  if (format == ExportFormat::kMp3) return carried(kMp3Rates);
+  if (format == ExportFormat::kOpus) return carried(kOpusRates);
+  return rate;  // WAV, FLAC and Vorbis carry both rates
+}
+
+std::string_view FormatName(ExportFormat format) {
+  switch (format) {
+    case ExportFormat::kWav:
+      return "WAV";
+    case ExportFormat::kFlac:
+      return "FLAC";
+    case ExportFormat::kVorbis:
+      return "Ogg Vorbis";
+    case ExportFormat::kOpus:
+      return "Opus";
+    default:
+      return "MP3";
+  }
 }
 
 bool NeedsRf64(uint64_t dataBytes) {

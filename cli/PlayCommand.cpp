@@ -3,11 +3,10 @@
 // play installs the ALSA sound player, whose volume is the program's own
 // (--volume): the sound card's, the sound server's and other programs'
 // volumes are never touched. It plays once and returns when the tone has
-// been heard, or loops until SIGINT or SIGTERM. Either signal stops the
-// sound with its short fade: a single play cut short exits with 128 + the
-// signal (130 for Ctrl-C), as an interrupted tool does, so that a script
-// does not go on as if the tone had been heard; a loop, which only a signal
-// ends, exits with 0. When the sound cannot play (no sound server or
+// been heard, or loops until a stop signal. A stop signal stops the sound
+// with its short fade and then ends the tool by that signal, as the tool's
+// one rule has it (StopSignals.h), so that a script does not go on as if
+// the tone had been heard. When the sound cannot play (no sound server or
 // device) or stops playing (the server went away), one line on stderr says
 // why, in the sound system's words, and the exit status is 1. The tool is
 // built twice: tonegen, static and without the sound device, hands play
@@ -36,36 +35,20 @@ std::string SetLoop(ToneContext& c, std::string_view) {
   return {};
 }
 
-// LEFT[:RIGHT] in percent; RIGHT defaults to LEFT.
-std::string SetVolume(ToneContext& c, std::string_view value) {
-  const size_t colon = value.find(':');
-  long long left = 0;
-  std::string error = ParseWhole(value.substr(0, colon), kPercentRange, left);
-  long long right = left;
-  if (error.empty() && colon != std::string_view::npos)
-    error = ParseWhole(value.substr(colon + 1), kPercentRange, right);
-  if (!error.empty()) return error + " (LEFT[:RIGHT] in percent)";
-  c.generator.SetLeftVolume(static_cast<int16_t>(left));
-  c.generator.SetRightVolume(static_cast<int16_t>(right));
-  return {};
+// play's own options.
+std::vector<Option<ToneContext>> OwnOptions() {
+  return {{"loop", 0, "", "repeat until Ctrl-C or SIGTERM (else play once and wait)", SetLoop}, VolumeOption()};
 }
 
-constexpr HelpText kVolumeHelp =
-    WithinDefault("the tone's own volume in percent, ", kPercentRange, TToneGen::kDefaultVolume);
-
-const Option<ToneContext> kOwnOptions[] = {
-    {"loop", 0, "", "repeat until Ctrl-C or SIGTERM (else play once and wait)", SetLoop},
-    {"volume", 0, "LEFT[:RIGHT]", kVolumeHelp, SetVolume},
-};
-
 // The options that shape the tone, then play's own.
-[[maybe_unused]] std::vector<Option<ToneContext>> PlayOptions() {
+std::vector<Option<ToneContext>> PlayOptions() {
   std::vector<Option<ToneContext>> options(ToneOptions().begin(), ToneOptions().end());
-  options.insert(options.end(), std::begin(kOwnOptions), std::end(kOwnOptions));
+  const std::vector<Option<ToneContext>> own = OwnOptions();
+  options.insert(options.end(), own.begin(), own.end());
   return options;
 }
 
-std::vector<OptionText> PlayTexts() { return Texts<ToneContext>(kOwnOptions); }
+std::vector<OptionText> PlayTexts() { return Texts<ToneContext>(OwnOptions()); }
 
 #ifdef ORVANTA_HAVE_ALSA
 // How often a waiting play looks at the sound's state.
@@ -94,22 +77,22 @@ int PlayOnce(TToneGen& generator, bool envelope, StopSignals& signals) {
   return signal;
 }
 
-// Loops until a signal, or until the sound fails.
+// Loops until a signal (returned), or until the sound fails (0).
 int PlayLooping(TToneGen& generator, bool envelope, StopSignals& signals) {
   StartTone(generator, envelope);
   for (;;) {
-    if (signals.Wait(kWatch) != 0) return 0;
-    if (!platform::LastPlaybackError().empty()) return -1;
+    if (const int signal = signals.Wait(kWatch)) return signal;
+    if (!platform::LastPlaybackError().empty()) return 0;
   }
 }
 #endif
 
 // argv is the whole command line, for the hand-over to the companion.
 int Play(std::span<char* const> args, char* const* argv) {
-  if (AsksForHelp(args)) return 0;
+  const std::vector<Option<ToneContext>> options = PlayOptions();
+  if (AnswersHelpOrVersion(options, args)) return 0;
 #ifdef ORVANTA_HAVE_ALSA
   (void)argv;
-  const std::vector<Option<ToneContext>> options = PlayOptions();
   // Bad usage must not touch the device: check the options on a scratch
   // generator while the silent backend is still in place.
   {
@@ -120,20 +103,23 @@ int Play(std::span<char* const> args, char* const* argv) {
   }
   StopSignals signals;  // before the player starts its thread
   platform::alsa::InstallAlsaMultimedia();
-  TToneGen generator(nullptr);
-  ToneContext context(generator);
-  Configure(options, args, context);  // checked above: cannot fail now
-  ApplyNotes(context);
-  generator.SetLoop(context.loop);
-  generator.SetAsync(false);
-  const int stopped =
-      context.loop ? PlayLooping(generator, context.envelope, signals) : PlayOnce(generator, context.envelope, signals);
-  if (stopped > 0) return StopSignals::ExitStatus(stopped);
+  int stopped = 0;
+  {
+    TToneGen generator(nullptr);
+    ToneContext context(generator);
+    Configure(options, args, context);  // checked above: cannot fail now
+    ApplyNotes(context);
+    generator.SetLoop(context.loop);
+    generator.SetAsync(false);
+    stopped = context.loop ? PlayLooping(generator, context.envelope, signals)
+                           : PlayOnce(generator, context.envelope, signals);
+  }  // the generator ends the sound with its fade and gives the volume back
+  if (stopped > 0) EndBySignal(stopped);
   if (const std::string error = platform::LastPlaybackError(); !error.empty()) {
     std::fprintf(stderr, "tonegen: %s\n", error.c_str());
     return kExitFailure;
   }
-  return 0;  // the generator and the player end the sound with its fade
+  return 0;
 #elif defined(ORVANTA_PLAY_PROGRAM)
   return RunPlayProgram(argv);
 #else
@@ -149,7 +135,8 @@ extern const Command kPlayCommand = {
     "play", "play [options]",
     "play plays the tone on ALSA's default device at its own volume (--volume); the\n"
     "volumes of the system and of other programs are left alone. It returns once the\n"
-    "tone has been heard; Ctrl-C or SIGTERM stops it with a short fade (exit status\n"
-    "130 or 143; 0 for --loop, which only they end). When the sound cannot play or\n"
-    "stops playing, one line says why and the exit status is 1.\n",
+    "tone has been heard, or with --loop plays until stopped. Ctrl-C or SIGTERM stops\n"
+    "it with a short fade, and it ends by that signal (the shell shows 130 or 143).\n"
+    "When the sound cannot play or stops playing, one line says why and the exit\n"
+    "status is 1.\n",
     true, PlayTexts, Play};

@@ -5,12 +5,15 @@
 // the export the sound-file libraries, which the static tonegen cannot link:
 // it checks the command line and hands those over to its companion (see
 // PlayProgram.h), which runs them.
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 #include <iterator>
 #include <vector>
 
 #include "cli/Command.h"
+#include "cli/ExportFormat.h"
 #include "cli/ProgrammeList.h"
 #include "cli/ProgrammePlan.h"
 #include "cli/ProgrammeSource.h"
@@ -20,6 +23,7 @@
 #ifdef ORVANTA_HAVE_ALSA
 #include "cli/ProgrammeExport.h"
 #include "cli/ProgrammePlayer.h"
+#include "cli/StopSignals.h"
 #include "cli/TerminalIo.h"
 #elif defined(ORVANTA_PLAY_PROGRAM)
 #include "cli/PlayProgram.h"
@@ -27,9 +31,10 @@
 
 namespace {
 
-// The window's own: its minutes field starts at 3, its waveform at square.
+// The window's own: its minutes field starts at 3. The waveform is the
+// tone's, as for every command: the generator's own default (sine) unless
+// --waveform or the step says otherwise.
 constexpr int64_t kDefaultStepMinutes = 3;
-constexpr TTGWave kDefaultWaveform = tgSquare;
 constexpr Range kFlacLevels{0, 8, ""};
 constexpr int kDefaultFlacLevel = 5;
 
@@ -38,26 +43,19 @@ constexpr int kDefaultFlacLevel = 5;
 struct ProgrammeContext : ToneContext {
   using ToneContext::ToneContext;
   int64_t stepMilliseconds = kDefaultStepMinutes * kMillisecondsPerMinute;
-  TTGWave waveform = kDefaultWaveform;
   int from = 1;
   std::string file;  // empty: the built-in programme
   bool list = false;
   bool printBuiltin = false;
   std::string exportPath;
   int flacLevel = kDefaultFlacLevel;
+  bool flacLevelGiven = false;
 };
 
 ProgrammeContext& Own(ToneContext& c) { return static_cast<ProgrammeContext&>(c); }
 
 std::string SetMinutes(ToneContext& c, std::string_view value) {
   if (auto error = ParseMinutes(value, Own(c).stepMilliseconds)) return *error;
-  return {};
-}
-
-std::string SetWaveform(ToneContext& c, std::string_view value) {
-  const auto wave = WaveformFromName(value);
-  if (!wave) return Quoted(Printable(value)) + " is not square, sine, triangle, sawtooth or noise";
-  Own(c).waveform = *wave;
   return {};
 }
 
@@ -96,34 +94,35 @@ std::string SetFlacLevel(ToneContext& c, std::string_view value) {
     return Quoted(Printable(value)) + " is not a level from " + std::to_string(kFlacLevels.low) + " to " +
            std::to_string(kFlacLevels.high);
   Own(c).flacLevel = static_cast<int>(*level);
+  Own(c).flacLevelGiven = true;
   return {};
 }
 
 constexpr HelpText kMinutesHelp = HelpText("minutes a step, 0..")
                                   << kMaxStepMinutes << ", decimals allowed; 0 waits for a key (" << kDefaultStepMinutes
                                   << ")";
-constexpr HelpText kWaveformHelp =
-    HelpText("square, sine, triangle, sawtooth or noise (") << kWaveformNames[kDefaultWaveform] << ")";
 constexpr HelpText kFlacLevelArgument = HelpText("") << kFlacLevels;
 constexpr HelpText kFlacLevelHelp = HelpText("compression level of a .flac export (") << kDefaultFlacLevel << ")";
 
 const Option<ToneContext> kOwnOptions[] = {
-    {"minutes", 0, "N", kMinutesHelp, SetMinutes},
-    {"waveform", 0, "NAME", kWaveformHelp, SetWaveform},
+    {"programme", 'p', "FILE", "play the programme file FILE (- for standard input)", SetFile},
+    {"minutes", 'm', "N", kMinutesHelp, SetMinutes},
     {"from", 0, "STEP", "start at this step (1)", SetFrom},
-    {"programme", 0, "FILE", "play the programme file FILE (- for standard input)", SetFile},
-    {"list", 0, "", "print the steps, what sounds and how long, and play nothing", SetList},
+    {"list", 'l', "", "print the steps, what sounds and how long, and play nothing", SetList},
     {"print-builtin", 0, "", "print the built-in programme as a programme file", SetPrintBuiltin},
-    {"export", 0, "FILE", "write the programme to FILE (.wav .flac .ogg .opus .mp3) instead", SetExport},
-    {"flac-level", 0, kFlacLevelArgument, kFlacLevelHelp, SetFlacLevel},
+    {"export", 'o', "FILE", "write FILE instead (.wav .flac .ogg .opus .mp3; - is WAV on standard output)", SetExport},
+    {"flac-level", 'C', kFlacLevelArgument, kFlacLevelHelp, SetFlacLevel},
 };
 
-// The options that shape the tone and make sense for a programme of tones.
-constexpr std::string_view kToneOptionNames[] = {"bits",   "rate", "stereo",  "partial", "hz",     "envelope",
-                                                 "attack", "hold", "decay",   "sustain", "release"};
+// The options that shape the tone and make sense for a programme of tones
+// (each step has its own frequency and length).
+constexpr std::string_view kToneOptionNames[] = {"waveform", "bits",   "rate", "channels", "stereo",
+                                                 "partial",  "hz",     "envelope", "attack", "hold",
+                                                 "decay",    "sustain", "release"};
 
 std::vector<Option<ToneContext>> ProgrammeOptions() {
   std::vector<Option<ToneContext>> options(std::begin(kOwnOptions), std::end(kOwnOptions));
+  options.push_back(VolumeOption());
   for (const auto& option : ToneOptions())
     for (const std::string_view name : kToneOptionNames)
       if (option.name == name) options.push_back(option);
@@ -131,6 +130,22 @@ std::vector<Option<ToneContext>> ProgrammeOptions() {
 }
 
 std::vector<OptionText> ProgrammeTexts() { return Texts<ToneContext>(ProgrammeOptions()); }
+
+// An option that this run would take and not use is refused, with why.
+std::string NothingDropped(const ProgrammeContext& c) {
+  const bool plays = !c.list && !c.printBuiltin && c.exportPath.empty();
+  if (c.volumeGiven && !plays)
+    return "--volume is the volume a programme plays at: " +
+           std::string(c.exportPath.empty() ? "nothing plays with --list or --print-builtin"
+                                            : "an export writes the tones at full scale");
+  if (c.flacLevelGiven) {
+    const auto format = FormatOfPath(c.exportPath);
+    if (!format || *format != ExportFormat::kFlac)
+      return "--flac-level sets the compression of a .flac export" +
+             std::string(c.exportPath.empty() ? ", and there is no --export" : ", and the export is not .flac");
+  }
+  return {};
+}
 
 bool WriteOut(const std::string& text) {
   if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0) return true;
@@ -154,6 +169,8 @@ int Settle(std::span<char* const> args, ProgrammeContext& context, Plan& plan) {
   if (context.printBuiltin && (context.list || !context.file.empty() || !context.exportPath.empty()))
     return UsageError("--print-builtin goes alone");
   if (context.list && !context.exportPath.empty()) return UsageError("--list or --export, not both");
+  if (std::string error = NothingDropped(context); !error.empty()) return UsageError(error);
+  if (context.exportPath == "-" && isatty(STDOUT_FILENO)) return UsageError(kNotOntoATerminal);
   if (kHandsOver && !context.list && !context.printBuiltin) return 0;
   Programme programme = BuiltinProgramme();
   if (!context.file.empty()) {
@@ -165,12 +182,12 @@ int Settle(std::span<char* const> args, ProgrammeContext& context, Plan& plan) {
   const int count = static_cast<int>(programme.steps.size());
   if (context.from > count)
     return UsageError("--from: " + std::to_string(context.from) + " is past the last step, " + std::to_string(count));
-  plan = MakePlan(programme, context.stepMilliseconds, context.waveform, context.from);
+  plan = MakePlan(programme, context.stepMilliseconds, context.generator.Waveform(), context.from);
   return 0;
 }
 
 int RunProgramme(std::span<char* const> args, char* const* argv) {
-  if (AsksForHelp(args)) return 0;
+  if (AnswersHelpOrVersion(ProgrammeOptions(), args)) return 0;
   Plan plan;
   bool list = false, printBuiltin = false, exporting = false;
   {
@@ -187,6 +204,7 @@ int RunProgramme(std::span<char* const> args, char* const* argv) {
   if (list) return WriteOut(ListText(plan)) ? 0 : kExitFailure;
 #ifdef ORVANTA_HAVE_ALSA
   (void)argv;
+  const StopSignals held;  // before any thread, and before the export's first write
   if (!exporting) PrepareSoundDevice();
   RunEnd end;
   {
@@ -221,6 +239,7 @@ extern const Command kProgrammeCommand = {
     "after the start, on the system's monotonic clock. --list prints the steps\n"
     "instead, --export writes them to one audio file. Programme files: a line\n"
     "'title: NAME', then a step a line, FREQUENCY [MINUTES] [WAVEFORM], # comments\n"
-    "(--print-builtin shows one). Exit status: 0 done, 1 the device or the file\n"
-    "failed, 2 bad usage or a bad programme file, 130 stopped by q or Ctrl-C.\n",
+    "(--print-builtin shows one). Exit status: 0 done or quit with q, 1 the device\n"
+    "or the file failed, 2 bad usage or a bad programme file; a stop signal ends\n"
+    "it by that signal (130 for Ctrl-C), after the sound's fade.\n",
     false, ProgrammeTexts, RunProgramme};

@@ -8,10 +8,13 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "cli/ExportFormat.h"
 #include "cli/FlacSink.h"
+#include "cli/LoopResampler.h"
 #include "cli/SoundFileSink.h"
+#include "cli/StopSignals.h"
 #include "cli/WavSink.h"
 #include "cli/Options.h"
 #include "cli/Usage.h"
@@ -21,26 +24,6 @@ namespace {
 
 constexpr uint32_t kFadeMilliseconds = 5;
 constexpr uint64_t kLoopsBetweenChecks = 8;  // about 24 s of sound, a few ms to write
-constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-
-// The stop signals, held back while the file is written and looked for
-// between loops, so that a stop removes the unfinished file.
-class StopWatch {
- public:
-  StopWatch() {
-    sigemptyset(&set_);
-    for (const int signal : kStopSignals) sigaddset(&set_, signal);
-    pthread_sigmask(SIG_BLOCK, &set_, nullptr);
-  }
-  int Pending() {
-    const timespec now{0, 0};
-    const int signal = sigtimedwait(&set_, nullptr, &now);
-    return signal > 0 ? signal : 0;
-  }
-
- private:
-  sigset_t set_;
-};
 
 // A progress bar on standard error when it is a terminal, redrawn a few
 // times a second at most.
@@ -71,6 +54,9 @@ class Progress {
 };
 
 RunEnd CannotWrite(const std::string& shown, const std::string& why) {
+  // A write that found its reader gone raised SIGPIPE, held back (see
+  // RunProgramme): that is a stop, not a failure to report.
+  if (const int signal = StopSignals().Pending()) return {128 + signal, signal};
   std::fprintf(stderr, "tonegen: cannot write %s: %s\n", shown.c_str(), why.c_str());
   return {kExitFailure, 0};
 }
@@ -116,8 +102,16 @@ std::vector<uint8_t> StepRest(const uint8_t* image, const ExportShape& shape, co
 
 class Exporter {
  public:
-  Exporter(const Plan& plan, TToneGen& generator, bool envelope, const ExportShape& shape)
-      : plan_(plan), generator_(generator), envelope_(envelope), shape_(shape), progress_(shape.TotalFrames()) {}
+  // `resampler`: each step's image goes through it first, when the format
+  // is written at another rate than the tones'; `shape` is then the
+  // resampled one.
+  Exporter(const Plan& plan, TToneGen& generator, bool envelope, const ExportShape& shape, LoopResampler* resampler)
+      : plan_(plan),
+        generator_(generator),
+        envelope_(envelope),
+        shape_(shape),
+        resampler_(resampler),
+        progress_(shape.TotalFrames()) {}
 
   // Writes every step to the sink; on a stop signal returns it.
   RunEnd Write(ExportSink& sink) {
@@ -125,6 +119,7 @@ class Exporter {
       SetUpStep(generator_, plan_.steps[i]);
       if (!(envelope_ ? generator_.PrepareADSR() : generator_.Prepare())) return Failed("not enough memory for the image");
       const uint8_t* image = generator_.GetDataBuffer() + kWaveHeaderSize;
+      if (resampler_ != nullptr && (image = resampler_->Resample(image)) == nullptr) return Failed(resampler_->Error());
       const StepParts parts = SplitStep(shape_.stepFrames[i], shape_.imageFrames, shape_.fadeFrames);
       for (uint64_t loops = 0; loops < parts.loops;) {
         const uint64_t batch = std::min(kLoopsBetweenChecks, parts.loops - loops);
@@ -149,6 +144,9 @@ class Exporter {
 
  private:
   RunEnd Failed(const std::string& why) {
+    // A write that found its reader gone raised SIGPIPE, held back: that
+    // is a stop, not a failure to report.
+    if (const int signal = stops_.Pending()) return Stopped(signal);
     progress_.Clear();
     std::fprintf(stderr, "tonegen: cannot write the export: %s\n", why.c_str());
     return {kExitFailure, 0};
@@ -162,8 +160,9 @@ class Exporter {
   TToneGen& generator_;
   const bool envelope_;
   const ExportShape& shape_;
+  LoopResampler* resampler_;
   Progress progress_;
-  StopWatch stops_;
+  StopSignals stops_;
   uint64_t written_ = 0;
 };
 
@@ -182,29 +181,40 @@ std::vector<uint64_t> StepFrames(const Plan& plan, uint32_t rate) {
 }
 
 RunEnd ExportProgramme(const Plan& plan, TToneGen& generator, bool envelope, const ExportSettings& settings) {
-  const std::string shown = Quoted(Printable(settings.path));
+  const bool standardOutput = settings.path == "-";
+  const std::string shown = standardOutput ? std::string("standard output") : Quoted(Printable(settings.path));
   const auto format = FormatOfPath(settings.path);
   if (!format) return Refuse(shown + ": the format comes from the extension: .wav, .flac, .ogg, .opus or .mp3");
+  if (std::string why = PlanRefusal(plan); !why.empty()) return Refuse(why);
+  // The tones' own rate and samples, or the rate the format carries, with
+  // each step's loop resampled to it in 16 bits.
+  const uint32_t toneRate = TToneGen::SampleRate(generator.Quality());
+  const int toneBits = TToneGen::SampleBits(generator.Resolution());
   ExportShape shape;
-  shape.rate = TToneGen::SampleRate(generator.Quality());
+  shape.rate = ExportRate(*format, toneRate);
   shape.channels = generator.Stereo() ? 2 : 1;
-  shape.bits = TToneGen::SampleBits(generator.Resolution());
+  shape.bits = shape.rate == toneRate ? toneBits : 16;
   shape.imageFrames = static_cast<size_t>(shape.rate) * kStepImageMilliseconds / 1000;
   shape.fadeFrames = shape.rate * kFadeMilliseconds / 1000;
   shape.title = plan.title;
-  if (auto why = RateRefusal(*format, shape.rate)) return Refuse(shown + ": " + *why);
-  if (std::string why = PlanRefusal(plan); !why.empty()) return Refuse(why);
+  std::optional<LoopResampler> resampler;
+  if (shape.rate != toneRate) {
+    resampler.emplace(toneRate, shape.rate, shape.channels, toneBits,
+                      static_cast<size_t>(toneRate) * kStepImageMilliseconds / 1000);
+    std::fprintf(stderr, "tonegen: %s carries at most %u Hz: the tones, made at %u Hz, are resampled to it\n",
+                 std::string(FormatName(*format)).c_str(), shape.rate, toneRate);
+  }
   shape.stepFrames = StepFrames(plan, shape.rate);
   if (*format == ExportFormat::kFlac && shape.TotalFrames() > kFlacMaxFrames)
     return Refuse(shown + ": FLAC counts at most 2^36 frames (8 days at 96000 Hz); this programme is longer");
   if (*format == ExportFormat::kWav && NeedsRf64(shape.TotalFrames() * shape.FrameBytes()))
     std::fprintf(stderr, "tonegen: %s holds more than WAV's 4 GiB: it is written as RF64\n", shown.c_str());
 
-  std::signal(SIGPIPE, SIG_IGN);  // a pipe's reader gone is a failed write, with the file abandoned
   // A WAV file's size is known: where it is written in place, its room is
   // reserved before a byte changes.
   const uint64_t size = *format == ExportFormat::kWav ? shape.TotalFrames() * shape.FrameBytes() + 81 : 0;
-  platform::OutputFile file = platform::OutputFile::Open(settings.path, size);
+  platform::OutputFile file =
+      standardOutput ? platform::OutputFile::StandardOutput() : platform::OutputFile::Open(settings.path, size);
   if (!file.IsOpen()) return CannotWrite(shown, std::strerror(file.Error()));
   std::string why;
   std::unique_ptr<ExportSink> sink;
@@ -215,7 +225,7 @@ RunEnd ExportProgramme(const Plan& plan, TToneGen& generator, bool envelope, con
   else
     sink = MakeSoundFileSink(file.Descriptor(), *format, shape, why);
   if (!sink) return CannotWrite(shown, why.empty() ? std::strerror(errno) : why);
-  const RunEnd end = Exporter(plan, generator, envelope, shape).Write(*sink);
+  const RunEnd end = Exporter(plan, generator, envelope, shape, resampler ? &*resampler : nullptr).Write(*sink);
   sink.reset();
   if (end.status != 0) return end;  // `file` goes, and the old file stays as it was
   if (!file.Commit()) return CannotWrite(shown, std::strerror(file.Error()));

@@ -35,13 +35,10 @@ class GeneratorSound : public StepSound {
   bool envelope_;
 };
 
-constexpr int kExitStopped = 130;  // q, as Ctrl-C
-
 }  // namespace
 
 void PrepareSoundDevice() {
-  BlockStopSignals();
-  std::signal(SIGPIPE, SIG_IGN);  // a closed output must not end the run unrestored
+  BlockStopSignals();  // SIGPIPE too: a closed output ends the run as a signal does
   InstallSoundDevice();
 }
 
@@ -64,7 +61,7 @@ RunEnd PlayProgramme(const Plan& plan, TToneGen& generator, bool envelope) {
       std::fprintf(stderr, "tonegen: %s\n", result.reason.c_str());
       return {kExitFailure, 0};
     case RunOutcome::kQuit:
-      return {kExitStopped, 0};
+      return {0, 0};  // the user's own choice
     default:
       return {128 + io.StopSignal(), io.StopSignal()};
   }

@@ -5,6 +5,8 @@
 // file could not be written (the system's reason on stderr), 2 bad usage or
 // a preset that cannot be read (one line on stderr, no file created or
 // touched, nothing written to standard output).
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,13 +16,13 @@
 #include "platform/OutputFile.h"
 
 #include "cli/Command.h"
+#include "cli/StopSignals.h"
 #include "cli/ToneOptions.h"
 #include "cli/Usage.h"
 
 namespace {
 
 std::string SetOutput(ToneContext& c, std::string_view value) {
-  if (!c.output.empty()) return "given twice";  // one image, one file
   if (value.empty()) return "the file name is empty";
   c.output = value;
   return {};
@@ -43,16 +45,19 @@ std::vector<OptionText> RenderTexts() { return Texts<ToneContext>(kOwnOptions); 
 int WriteStandardOutput(const TToneGen& generator) {
   platform::OutputFile out = platform::OutputFile::StandardOutput();
   if (out.Write(generator.GetDataBuffer(), static_cast<size_t>(generator.DataBufferSize())) && out.Commit()) return 0;
+  if (out.Error() == EPIPE) EndBySignal(SIGPIPE);  // its reader has gone: quietly, as a filter ends
   std::fprintf(stderr, "tonegen: cannot write to standard output: %s\n", std::strerror(out.Error()));
   return kExitFailure;
 }
 
 int Render(std::span<char* const> args, char* const*) {
-  if (AsksForHelp(args)) return 0;
+  const std::vector<Option<ToneContext>> options = RenderOptions();
+  if (AnswersHelpOrVersion(options, args)) return 0;
   TToneGen generator(nullptr);
   ToneContext context(generator);
-  if (const int status = Configure(RenderOptions(), args, context); status != 0) return status;
+  if (const int status = Configure(options, args, context); status != 0) return status;
   if (context.output.empty()) return UsageError("render needs -o FILE");
+  if (context.output == "-" && isatty(STDOUT_FILENO)) return UsageError(kNotOntoATerminal);
   if (std::string error = ApplyNotes(context); !error.empty()) return UsageError(error);
   if (!(context.envelope ? generator.PrepareADSR() : generator.Prepare())) {
     std::fputs("tonegen: not enough memory for the image\n", stderr);
@@ -61,6 +66,7 @@ int Render(std::span<char* const> args, char* const*) {
   if (context.output == "-") return WriteStandardOutput(generator);
   if (!generator.ExportFile(context.output)) {
     const int error = errno;
+    if (error == EPIPE) EndBySignal(SIGPIPE);  // a FIFO's reader has gone
     std::fprintf(stderr, "tonegen: cannot write %s: %s\n", Quoted(Printable(context.output, context.output.size())).c_str(),
                  std::strerror(error));
     return kExitFailure;

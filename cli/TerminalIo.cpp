@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT};
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 // The terminal's settings as found, while the run has changed them. Read
@@ -40,9 +39,9 @@ void CatchFatalSignals() {
 }
 
 sigset_t StopSignalSet() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (const int signal : kStopSignals) sigaddset(&set, signal);
+  sigset_t set = StopSignals::Set();
+  sigaddset(&set, SIGTSTP);
+  sigaddset(&set, SIGCONT);
   return set;
 }
 
@@ -133,14 +132,4 @@ void TerminalIo::Suspend() {
   RestoreTerminal();
   kill(getpid(), SIGSTOP);  // as Ctrl-Z would have, had the run not held it back
   TakeTerminal();
-}
-
-void EndBySignal(int signal) {
-  std::signal(signal, SIG_DFL);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, signal);
-  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
-  raise(signal);
-  std::_Exit(128 + signal);  // not reached: the default action ends the process
 }

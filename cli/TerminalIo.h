@@ -11,11 +11,12 @@
 #include <csignal>
 
 #include "cli/ProgrammeRunner.h"
+#include "cli/StopSignals.h"
 
-// The signals that end or pause a run: SIGINT, SIGTERM, SIGHUP, SIGQUIT,
-// SIGTSTP, and SIGCONT, which TerminalIo watches to take the terminal back.
-// Held back in every thread from here on (threads inherit the mask), so
-// call it before the sound player starts one.
+// The signals that end or pause a run: the tool's stop signals
+// (StopSignals.h), SIGTSTP, and SIGCONT, which TerminalIo watches to take
+// the terminal back. Held back in every thread from here on (threads
+// inherit the mask), so call it before the sound player starts one.
 void BlockStopSignals();
 
 class TerminalIo : public RunIo {
@@ -29,7 +30,7 @@ class TerminalIo : public RunIo {
   RunEvent WaitUntil(RunTime until) override;
   void Suspend() override;
 
-  // The signal that ended the run (SIGINT, SIGHUP, SIGQUIT or SIGTERM), 0 if none.
+  // The stop signal that ended the run, 0 if none.
   int StopSignal() const { return stopSignal_; }
 
  private:
@@ -43,7 +44,3 @@ class TerminalIo : public RunIo {
   bool readKeys_ = true;  // standard input is open and ours to read
   int stopSignal_ = 0;
 };
-
-// Ends the process by `signal` with its default action, as it would have
-// ended had the run not held the signal back (the shell then sees it).
-[[noreturn]] void EndBySignal(int signal);

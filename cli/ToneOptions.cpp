@@ -56,6 +56,27 @@ std::string SetStereo(ToneContext& c, std::string_view) {
   return {};
 }
 
+std::string SetChannels(ToneContext& c, std::string_view value) {
+  if (value != "1" && value != "2") return Quoted(Printable(value)) + " is not 1 or 2";
+  c.generator.SetStereo(value == "2");
+  return {};
+}
+
+// LEFT[:RIGHT] in percent; RIGHT defaults to LEFT.
+std::string SetVolume(ToneContext& c, std::string_view value) {
+  const size_t colon = value.find(':');
+  long long left = 0;
+  std::string error = ParseWhole(value.substr(0, colon), kPercentRange, left);
+  long long right = left;
+  if (error.empty() && colon != std::string_view::npos)
+    error = ParseWhole(value.substr(colon + 1), kPercentRange, right);
+  if (!error.empty()) return error + " (LEFT[:RIGHT] in percent)";
+  c.generator.SetLeftVolume(static_cast<int16_t>(left));
+  c.generator.SetRightVolume(static_cast<int16_t>(right));
+  c.volumeGiven = true;
+  return {};
+}
+
 std::string SetEnvelope(ToneContext& c, std::string_view) {
   c.envelope = true;
   return {};
@@ -121,6 +142,9 @@ constexpr HelpText kBitsArgument = HelpText("") << G::SampleBits(tg16Bit) << "|"
 constexpr HelpText kBitsHelp = HelpText("sample width (") << G::SampleBits(G::kDefaultResolution) << ")";
 constexpr HelpText kRateArgument = HelpText("") << G::SampleRate(tgHiQ) << "|" << G::SampleRate(tgLoQ);
 constexpr HelpText kRateHelp = HelpText("sample rate in Hz (") << G::SampleRate(G::kDefaultQuality) << ")";
+constexpr HelpText kChannelsHelp = HelpText("1, or 2 identical channels (") << (G::kDefaultStereo ? 2 : 1) << ")";
+constexpr HelpText kVolumeHelp =
+    WithinDefault("the tone's own volume in percent, ", kPercentRange, TToneGen::kDefaultVolume);
 constexpr HelpText kPartialHelp = HelpText("partial row ") << kPartialRowRange << ": AMP " << kPercentRange
                                   << ", WAVE as --waveform, FREQ " << kPartialFrequencyRange << "; repeatable";
 constexpr HelpText kAttackHelp =
@@ -136,12 +160,13 @@ constexpr HelpText kAMNoteHelp =
 
 const Option<ToneContext> kToneOptions[] = {
     {"load", 0, "FILE", "start from the stored description in FILE (at most 1 MiB)", SkipLoad},
-    {"frequency", 0, "HZ", kFrequencyHelp, SetWhole<kFrequencyRange, &G::SetFrequency>},
-    {"duration", 0, "MS", kDurationHelp, SetWhole<kDurationRange, &G::SetDuration>},
-    {"waveform", 0, "NAME|ORDINAL", kWaveformHelp, SetWaveform},
-    {"bits", 0, kBitsArgument, kBitsHelp, SetByNumber<TTGResolution, G::SampleBits, &G::SetResolution>},
-    {"rate", 0, kRateArgument, kRateHelp, SetByNumber<TTGQuality, G::SampleRate, &G::SetQuality>},
-    {"stereo", 0, "", "two identical channels instead of one", SetStereo},
+    {"frequency", 'f', "HZ", kFrequencyHelp, SetWhole<kFrequencyRange, &G::SetFrequency>},
+    {"duration", 'd', "MS", kDurationHelp, SetWhole<kDurationRange, &G::SetDuration>},
+    {"waveform", 'w', "NAME|ORDINAL", kWaveformHelp, SetWaveform},
+    {"bits", 'b', kBitsArgument, kBitsHelp, SetByNumber<TTGResolution, G::SampleBits, &G::SetResolution>},
+    {"rate", 'r', kRateArgument, kRateHelp, SetByNumber<TTGQuality, G::SampleRate, &G::SetQuality>},
+    {"channels", 'c', "1|2", kChannelsHelp, SetChannels},
+    {"stereo", 0, "", "two identical channels: --channels 2", SetStereo},
     {"partial", 0, "ROW:AMP:WAVE:FREQ", kPartialHelp, SetPartial},
     {"hz", 0, "", "partial frequencies are in Hz, not multipliers of the tone's", SetHz},
     {"envelope", 0, "", "shape the tone with the envelope below (which needs it)", SetEnvelope},
@@ -158,7 +183,6 @@ struct PresetContext {
 };
 
 std::string RecordPreset(PresetContext& c, std::string_view value) {
-  if (!c.path.empty()) return "given twice";
   if (value.empty()) return "the file name is empty";
   c.path = value;
   return {};
@@ -180,7 +204,15 @@ std::string FindPreset(std::span<const Option<ToneContext>> table, std::span<cha
 
 }  // namespace
 
+const Option<ToneContext> kVolumeOption{"volume", 'v', "LEFT[:RIGHT]", kVolumeHelp, SetVolume};
+
 std::span<const Option<ToneContext>> ToneOptions() { return kToneOptions; }
+
+const Option<ToneContext>& VolumeOption() { return kVolumeOption; }
+
+bool AnswersHelpOrVersion(std::span<const Option<ToneContext>> table, std::span<char* const> args) {
+  return Answer(AskedFor(table, args));
+}
 
 std::string ApplyNotes(ToneContext& c) {
   for (const std::string& text : c.notes)

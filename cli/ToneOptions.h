@@ -26,10 +26,15 @@ struct ToneContext {
   // Set by the options of one command only.
   std::string output;  // render
   bool loop = false;   // play
+  bool volumeGiven = false;  // play and programme: --volume
 };
 
 // --load, then the options that shape the tone, in the usage text's order.
 std::span<const Option<ToneContext>> ToneOptions();
+
+// --volume LEFT[:RIGHT]: the tone's own left and right volume, for the
+// commands that play it.
+const Option<ToneContext>& VolumeOption();
 
 // What the command does with the tone: builds its image (render, play) or
 // stores its description (store). An option that the use would drop is
@@ -41,6 +46,10 @@ enum class ToneUse { kBuild, kStore };
 // failure (after saying why), or 0.
 int Configure(std::span<const Option<ToneContext>> table, std::span<char* const> args, ToneContext& context,
               ToneUse use = ToneUse::kBuild);
+
+// Prints the usage text or the version when the options ask for one (-h,
+// --help, -V, --version, wherever they stand); whether it did.
+bool AnswersHelpOrVersion(std::span<const Option<ToneContext>> table, std::span<char* const> args);
 
 // Applies the note names in the order given; the first rejected one is the
 // error, and the caller then writes nothing.

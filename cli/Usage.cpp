@@ -8,6 +8,11 @@
 namespace {
 
 constexpr std::string_view kNotes =
+    "Options are read as getopt_long reads them: -f 440, -f440, --frequency 440\n"
+    "and --frequency=440 are the same, and switches bundle (-lm0.5 is -l -m 0.5).\n"
+    "Long names are written whole. A setting given again takes the last value,\n"
+    "in every command; --partial, --note and --am-note add up.\n"
+    "\n"
     "--load FILE applies first, then the other options on top of it.\n"
     "\n"
     "Note names: A to G with # or + (sharp) or - (flat), after O0..O9 or any\n"
@@ -33,7 +38,7 @@ void PrintUsage(std::FILE* out) {
     std::fprintf(out, "%stonegen %.*s\n", lead, static_cast<int>(command.synopsis.size()), command.synopsis.data());
     lead = "       ";
   }
-  std::fprintf(out, "%stonegen --help | --version\n\n", lead);
+  std::fprintf(out, "%stonegen -h | --help | -V | --version\n\n", lead);
   for (const Command& command : Commands()) {
     Put(command.about, out);
     Put("\n", out);
@@ -52,13 +57,10 @@ void PrintUsage(std::FILE* out) {
   }
 }
 
-bool AsksForHelp(std::span<char* const> args) {
-  for (const char* word : args) {
-    const std::string_view w = word;
-    if (w == "--help" || w == "-h") {
-      PrintUsage(stdout);
-      return true;
-    }
-  }
-  return false;
+void PrintVersion(std::FILE* out) { std::fprintf(out, "tonegen %s\n", ORVANTA_VERSION); }
+
+bool Answer(StandardOption asked) {
+  if (asked == StandardOption::kHelp) PrintUsage(stdout);
+  if (asked == StandardOption::kVersion) PrintVersion(stdout);
+  return asked != StandardOption::kNone;
 }

@@ -5,8 +5,15 @@
 #include <string>
 #include <string_view>
 
+#include "cli/Options.h"
+
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
+
+// Why `render -o -` and `programme --export -` refuse a terminal, as
+// compressors do.
+inline constexpr const char* kNotOntoATerminal =
+    "binary sound data is not written onto a terminal: redirect standard output, or give a file";
 
 // "tonegen: MESSAGE (see tonegen --help)" on stderr; returns kExitUsage.
 int UsageError(const std::string& message);
@@ -18,5 +25,8 @@ std::string_view UsageNotes();
 // The whole usage text: every command and its options.
 void PrintUsage(std::FILE* out);
 
-// Prints the usage text when args hold -h or --help.
-bool AsksForHelp(std::span<char* const> args);
+// "tonegen VERSION" and its line end.
+void PrintVersion(std::FILE* out);
+
+// Prints the usage text or the version, as asked; false when neither is.
+bool Answer(StandardOption asked);

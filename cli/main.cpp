@@ -1,6 +1,7 @@
 // tonegen: builds, saves and plays tones with the tone-generator component.
 // Each command lives in its own file (see Command.h); this only dispatches.
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -20,8 +21,8 @@ int Run(int argc, char** argv) {
     PrintUsage(stdout);
     return 0;
   }
-  if (word == "--version") {
-    std::printf("tonegen %s\n", ORVANTA_VERSION);
+  if (word == "--version" || word == "-V") {
+    PrintVersion(stdout);
     return 0;
   }
   for (const Command& command : Commands())
@@ -32,6 +33,10 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A reader of standard output that goes away ends the tool quietly by
+  // SIGPIPE, as it ends a filter, even where it was started with the signal
+  // ignored (see StopSignals.h for the whole rule).
+  std::signal(SIGPIPE, SIG_DFL);
   // The commands report every failure themselves; this is only a net, so
   // that nothing unforeseen ends in an abort.
   try {

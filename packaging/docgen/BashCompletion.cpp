@@ -66,7 +66,8 @@ std::string BashCompletion() {
     std::vector<std::string> names;
     for (const OptionText& o : options)
       for (const std::string& n : Spellings(o)) names.push_back(n);
-    names.insert(names.end(), {"-h", "--help"});
+    for (const OptionText& o : {kHelpOption, kVersionOption})
+      for (const std::string& n : Spellings(o)) names.push_back(n);
     script += "        " + std::string(command.name) + ")\n" +
               "            case $prev in\n" + ValueCases(options) + "            esac\n" +
               "            $split && return\n" +

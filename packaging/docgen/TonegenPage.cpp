@@ -54,20 +54,26 @@ std::string TonegenPage(std::string_view version, std::string_view date) {
     PutOptions(page, own);
   }
   page.Subsection("Every command");
-  page.Item(roff::OptionTag('h', "help", ""), "print the usage text: every command and its options");
-  page.Item(roff::OptionTag(0, "version", ""), "print the version (without a command only)");
+  for (const OptionText& o : {kHelpOption, kVersionOption})
+    page.Item(roff::OptionTag(o.shortName, o.name, o.argument), o.help);
 
   page.Section("NOTES");
   page.Paragraphs(UsageNotes());
 
   page.Section("EXIT STATUS");
-  page.Item("0", "the command did what it was asked");
+  page.Item("0", "the command did what it was asked, or the user quit a programme with q");
   page.Item(std::to_string(kExitFailure),
             "it failed: the output could not be written, there was no memory for the image, or play could not start "
             "(tonegen-play missing, or a build without sound)");
   page.Item(std::to_string(kExitUsage),
             "bad usage, or a preset that cannot be read; one line on the standard error says why, and no file is "
             "created or touched");
+  page.Item("128 + N",
+            "stopped by signal N: SIGINT (Ctrl-C, 130), SIGTERM (143), SIGHUP, SIGQUIT, or SIGPIPE (141, the reader "
+            "of the output has gone, said quietly). A command that plays or exports first stops the sound with its "
+            "fade, gives back the volume, the terminal's settings and the sleep hold, and removes an unfinished "
+            "export; then it ends by the signal itself, so that a calling script stops too. Ctrl-Z pauses a "
+            "programme.");
 
   page.Section("ENVIRONMENT");
   page.Item(roff::Bold("ORVANTA_SOUND_DEBUG"), "set to 1, play prints why the sound device could not play");

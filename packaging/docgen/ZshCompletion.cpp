@@ -81,7 +81,8 @@ std::string ZshCompletion() {
   for (const Command& command : Commands()) {
     script += "    " + std::string(command.name) + ")\n      _arguments -S \\\n";
     for (const OptionText& o : AcceptedOptions(command)) script += "        " + OptionDescription(o) + " \\\n";
-    script += "        '(- *)'{-h,--help}'[print the usage text]'\n      ;;\n";
+    script += "        '(- *)'{-h,--help}'[print the usage text]' \\\n";
+    script += "        '(- *)'{-V,--version}'[print the version]'\n      ;;\n";
   }
   script +=
       "  esac\n"

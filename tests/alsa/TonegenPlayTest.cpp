@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -24,7 +25,8 @@ namespace {
 using alsa_test::PulseServer;
 using Clock = std::chrono::steady_clock;
 
-// The exit code of `pid`, or -1 if it has not ended within `limit`.
+// The exit status of `pid` as a shell reports it (128 + N when a signal
+// ended it), or -1 if it has not ended within `limit`.
 int WaitAtMost(pid_t pid, std::chrono::milliseconds limit) {
   const auto deadline = Clock::now() + limit;
   int status = 0;
@@ -32,7 +34,7 @@ int WaitAtMost(pid_t pid, std::chrono::milliseconds limit) {
     if (Clock::now() > deadline) return -1;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -2;
 }
 
 std::string ReadFile(const std::string& path) {
@@ -84,8 +86,8 @@ TEST(TonegenPlayTest, PlaysOnceExactlyWhatRenderWritesAtItsOwnVolumeLeavingTheSi
 
 class TonegenSignalTest : public testing::TestWithParam<int> {};
 
-// A loop ends on the signal with status 0; a single play stops at once, as
-// a tool cut short: 128 + the signal.
+// A loop and a single play stop at once on any of the tool's stop signals,
+// and end by it: 128 + the signal.
 TEST_P(TonegenSignalTest, StopsALoopAndASinglePlayAtOnce) {
   PulseServer& server = PulseServer::Get();
   server.UseSink(alsa_test::kStereo96k);
@@ -100,14 +102,14 @@ TEST_P(TonegenSignalTest, StopsALoopAndASinglePlayAtOnce) {
     ASSERT_EQ(WaitAtMost(pid, std::chrono::milliseconds(0)), -1) << "ended before the signal";
     const auto signalled = Clock::now();
     kill(pid, GetParam());
-    EXPECT_EQ(WaitAtMost(pid, std::chrono::seconds(2)), loop ? 0 : 128 + GetParam()) << ReadFile(err);
+    EXPECT_EQ(WaitAtMost(pid, std::chrono::seconds(2)), 128 + GetParam()) << ReadFile(err);
     EXPECT_LT(Clock::now() - signalled, std::chrono::milliseconds(400));
     EXPECT_EQ(ReadFile(err), "");
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, TonegenSignalTest, testing::Values(SIGINT, SIGTERM),
-                         [](const auto& info) { return info.param == SIGINT ? "SIGINT" : "SIGTERM"; });
+INSTANTIATE_TEST_SUITE_P(Signals, TonegenSignalTest, testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
 // No server: one line with the reason, status 1, for a single play and a
 // loop alike.

@@ -12,6 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -45,7 +46,7 @@ TEST(TonegenProgrammeTest, PlaysEachStepInTurnOnItsGrid) {
   }
   alsa_test::Recorder recorder(alsa_test::kMono96k);
   const pid_t pid = alsa_test::Spawn({TONEGEN_PATH, "programme", "--programme", folder + "/three.txt", "--minutes",
-                                      "0.02"},
+                                      "0.02", "--waveform", "square"},
                                      folder + "/programme.out", folder + "/programme.err");
   EXPECT_EQ(alsa_test::Wait(pid), 0);
   const std::vector<int16_t> rec = recorder.Finish();
@@ -73,6 +74,66 @@ TEST(TonegenProgrammeTest, PlaysEachStepInTurnOnItsGrid) {
   EXPECT_NEAR(boundaries[1], 2400, 50);
   const size_t end = alsa_test::EndOfSound(rec);
   EXPECT_NEAR(static_cast<double>(end - first) / 96.0, 3600, 60);
+}
+
+// --volume is the programme's own volume, as play's: the first step is
+// heard at it from its first cycle, and so is the next one.
+TEST(TonegenProgrammeTest, PlaysAtItsOwnVolumeFromTheFirstStep) {
+  PulseServer& server = PulseServer::Get();
+  server.UseSink(alsa_test::kMono96k);
+  const std::string folder = server.Folder();
+  {
+    std::ofstream(folder + "/two.txt") << "title: two\n1000\n2000\n";
+  }
+  ASSERT_EQ(alsa_test::Run({TONEGEN_PATH, "render", "-o", folder + "/full.wav", "-f", "1000", "-w", "square"}).exitCode,
+            0);
+  std::ifstream image(folder + "/full.wav", std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(image), std::istreambuf_iterator<char>()};
+  int full = 0;
+  for (size_t i = 44; i + 1 < bytes.size() - 32; i += 2)
+    full = std::max(full, std::abs(int(int16_t(uint8_t(bytes[i]) | uint8_t(bytes[i + 1]) << 8))));
+  ASSERT_GT(full, 20000);
+  alsa_test::Recorder recorder(alsa_test::kMono96k);
+  const pid_t pid = alsa_test::Spawn({TONEGEN_PATH, "programme", "-p", folder + "/two.txt", "-m", "0.01", "-w",
+                                      "square", "-v", "30"},
+                                     "/dev/null", folder + "/volume.err");
+  EXPECT_EQ(alsa_test::Wait(pid), 0);
+  const std::vector<int16_t> rec = recorder.Finish();
+  const size_t first = alsa_test::FirstSound(rec);
+  ASSERT_LT(first, rec.size());
+  const auto peak = [&](size_t from, size_t count) {
+    int loudest = 0;
+    for (size_t i = from; i < from + count && i < rec.size(); ++i) loudest = std::max(loudest, std::abs(int(rec[i])));
+    return loudest;
+  };
+  EXPECT_NEAR(peak(first, 960), 0.3 * full, 0.02 * full) << "the first 10 ms";
+  EXPECT_NEAR(peak(first, rec.size()), 0.3 * full, 0.02 * full) << "the whole run";
+}
+
+// Its lines read by a reader that goes away after the first: the run ends
+// by SIGPIPE, quietly, as a filter's does, the sound stopped.
+TEST(TonegenProgrammeTest, AReaderGoneEndsTheRunQuietlyBySigpipe) {
+  PulseServer& server = PulseServer::Get();
+  server.UseSink(alsa_test::kMono96k);
+  const std::string folder = server.Folder();
+  {
+    std::ofstream(folder + "/three.txt") << "title: three\n1000\n2000\n3000\n";
+  }
+  int out = -1;
+  const pid_t pid = alsa_test::SpawnPiped({TONEGEN_PATH, "programme", "-p", folder + "/three.txt", "-m", "0.01"}, &out,
+                                          folder + "/pipe.err");
+  ASSERT_GT(pid, 0);
+  std::string first;
+  for (char c = 0; c != '\n' && read(out, &c, 1) == 1;) first += c;
+  EXPECT_EQ(first, "step 1/3  1000 Hz.  sine  0:00.600\n");
+  close(out);
+  const auto closed = Clock::now();
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << status;
+  EXPECT_LT(Clock::now() - closed, std::chrono::seconds(2));  // at the next step's line
+  std::ifstream err(folder + "/pipe.err");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>()), "");
 }
 
 // The tool on a pseudo-terminal of its own, as in a terminal window.
@@ -182,7 +243,7 @@ TEST_P(TonegenProgrammeStopTest, GivesTheTerminalAndTheVolumeBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stops, TonegenProgrammeStopTest,
-                         testing::Values(Stop{"Q", "q", 0, 130}, Stop{"CtrlC", "\x03", SIGINT, 0},
+                         testing::Values(Stop{"Q", "q", 0, 0}, Stop{"CtrlC", "\x03", SIGINT, 0},
                                          Stop{"Sigterm", "", SIGTERM, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 

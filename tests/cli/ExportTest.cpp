@@ -20,6 +20,7 @@
 #include "cli/ExportSink.h"
 #include "cli/FlacFrame.h"
 #include "cli/FlacSink.h"
+#include "cli/LoopResampler.h"
 #include "cli/ProgrammeExport.h"
 #include "tests/cli/ToolProcess.h"
 
@@ -192,16 +193,38 @@ INSTANTIATE_TEST_SUITE_P(Shapes, ExportShapeTest,
                                          Shape{"Stereo44k8", {"--rate", "44100", "--stereo", "--bits", "8"}, 44100, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ExportTest, LossyFormatsHoldTheSteps) {
-  tooltest::WriteText(dir / "p.txt", "title: lossy\n440 0.05 sine\n880 0.05 sine\n");
-  for (const char* name : {"p.ogg", "p.mp3"}) {
-    const tooltest::Result r = Tool({"programme", "--programme", (dir / "p.txt").string(), "--rate", "44100",
-                                     "--export", (dir / name).string()});
-    ASSERT_EQ(r.status, 0) << name << ": " << r.err;
-    const Audio audio = ReadWithSndfile(dir / name);
-    EXPECT_NEAR(static_cast<double>(audio.Frames()), 6 * 44100, 44100 * 0.05) << name;
-    EXPECT_NEAR(Frequency(audio, 44100, 2 * 44100), 440, 2) << name;
-    EXPECT_NEAR(Frequency(audio, 4 * 44100, 5 * 44100), 880, 2) << name;
+// Every lossy format at the default settings and at 44100 Hz: each at a
+// rate it carries, resampled where it must be, with a note saying so.
+TEST_F(ExportTest, LossyFormatsHoldTheStepsAtEveryToneRate) {
+  tooltest::WriteText(dir / "p.txt", "title: lossy\n440 0.05\n880 0.05\n");
+  const struct {
+    const char* name;
+    const char* rate;
+    uint32_t written;
+    const char* note;
+  } kCases[] = {
+      {"p.ogg", "96000", 96000, ""},
+      {"p.ogg", "44100", 44100, ""},
+      {"p.mp3", "96000", 48000,
+       "tonegen: MP3 carries at most 48000 Hz: the tones, made at 96000 Hz, are resampled to it\n"},
+      {"p.mp3", "44100", 44100, ""},
+      {"p.opus", "96000", 48000,
+       "tonegen: Opus carries at most 48000 Hz: the tones, made at 96000 Hz, are resampled to it\n"},
+      {"p.opus", "44100", 48000,
+       "tonegen: Opus carries at most 48000 Hz: the tones, made at 44100 Hz, are resampled to it\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.name) + " " + c.rate);
+    const tooltest::Result r =
+        Tool({"programme", "--programme", (dir / "p.txt").string(), "-r", c.rate, "--export", (dir / c.name).string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, c.note);
+    const Audio audio = ReadWithSndfile(dir / c.name);
+    ASSERT_EQ(audio.rate, c.written);
+    const double rate = c.written;
+    EXPECT_NEAR(static_cast<double>(audio.Frames()), 6 * rate, rate * 0.05);
+    EXPECT_NEAR(Frequency(audio, size_t(rate), size_t(2 * rate)), 440, 2);
+    EXPECT_NEAR(Frequency(audio, size_t(4 * rate), size_t(5 * rate)), 880, 2);
   }
 }
 
@@ -222,6 +245,22 @@ TEST_F(ExportTest, AStoppedExportLeavesNothingButTheFileItWouldReplace) {
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
   EXPECT_EQ(Files(), std::vector<std::string>{"p.wav"});
   EXPECT_EQ(tooltest::ReadText(target), "the old file");
+}
+
+// - is a WAV export to standard output, the same bytes as to a file; a
+// reader gone ends it quietly by SIGPIPE, as it ends a filter.
+TEST_F(ExportTest, StreamsWavToStandardOutputAndEndsQuietlyWhenItsReaderGoes) {
+  ASSERT_EQ(Tool({"programme", "-m", "0.02", "--from", "19", "-o", (dir / "p.wav").string()}).status, 0);
+  const tooltest::Result piped = Tool({"programme", "-m", "0.02", "--from", "19", "-o", "-"});
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_TRUE(piped.out == tooltest::ReadText(dir / "p.wav")) << piped.out.size() << " bytes";
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  close(ends[0]);  // nobody reads
+  const tooltest::Result gone = tooltest::Run(dir, {"programme", "-m", "0.02", "-o", "-"}, TONEGEN_PATH, ends[1]);
+  close(ends[1]);
+  EXPECT_EQ(gone.status, 128 + SIGPIPE);
+  EXPECT_EQ(gone.err, "");
 }
 
 TEST_F(ExportTest, TakesTheProgrammeFromStandardInputThroughItsCompanion) {
@@ -270,16 +309,71 @@ TEST(ExportFormatTest, ComesFromTheExtensionWithTheRatesItCarries) {
   EXPECT_FALSE(FormatOfPath("b.aiff"));
   EXPECT_FALSE(FormatOfPath("wav"));
   EXPECT_FALSE(FormatOfPath("a.wav/b"));
-  EXPECT_FALSE(RateRefusal(ExportFormat::kWav, 96000));
-  EXPECT_FALSE(RateRefusal(ExportFormat::kVorbis, 96000));
-  EXPECT_FALSE(RateRefusal(ExportFormat::kMp3, 44100));
-  EXPECT_EQ(RateRefusal(ExportFormat::kMp3, 96000),
-            "MP3 carries 8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100 and 48000 Hz only, not 96000 Hz "
-            "(--rate 44100 makes the tones at 44100 Hz)");
-  EXPECT_TRUE(RateRefusal(ExportFormat::kOpus, 44100));
+  EXPECT_EQ(FormatOfPath("-"), ExportFormat::kWav);
+  // WAV, FLAC and Vorbis at the tones' own rates; MP3 and Opus resampled
+  // where they cannot carry them.
+  const struct {
+    ExportFormat format;
+    uint32_t tones, written;
+  } kRates[] = {{ExportFormat::kWav, 96000, 96000},   {ExportFormat::kFlac, 44100, 44100},
+                {ExportFormat::kVorbis, 96000, 96000}, {ExportFormat::kMp3, 44100, 44100},
+                {ExportFormat::kMp3, 96000, 48000},    {ExportFormat::kOpus, 96000, 48000},
+                {ExportFormat::kOpus, 44100, 48000}};
+  for (const auto& r : kRates) EXPECT_EQ(ExportRate(r.format, r.tones), r.written) << FormatName(r.format);
   EXPECT_FALSE(NeedsRf64(4294967258));  // the RIFF size then 4294967294
   EXPECT_TRUE(NeedsRf64(4294967259));   // and a pad byte: 4294967296
   EXPECT_TRUE(NeedsRf64(4294967260));
+}
+
+// A loop of whole cycles, 16-bit: `amplitude` of full scale at each frequency.
+std::vector<uint8_t> Loop(uint32_t rate, size_t frames, std::initializer_list<std::pair<double, double>> tones,
+                          int channels = 1) {
+  std::vector<uint8_t> bytes;
+  for (size_t n = 0; n < frames; ++n) {
+    double value = 0;
+    for (const auto& [frequency, amplitude] : tones)
+      value += amplitude * std::sin(2 * M_PI * frequency * double(n) / rate);
+    const auto sample = static_cast<int16_t>(std::lround(value * 32767));
+    for (int c = 0; c < channels; ++c) bytes.insert(bytes.end(), {uint8_t(sample), uint8_t(uint16_t(sample) >> 8)});
+  }
+  return bytes;
+}
+
+int16_t At(const uint8_t* bytes, size_t index) {
+  return static_cast<int16_t>(bytes[2 * index] | bytes[2 * index + 1] << 8);
+}
+
+// The resampled loop is the same sound at the new rate, in phase from its
+// first frame to its last (so it joins itself as the image did), and a
+// tone above the new rate's band is gone, not folded into it.
+TEST(LoopResamplerTest, ResamplesALoopAsThePeriodItIs) {
+  const struct {
+    uint32_t from, to;
+    int channels;
+  } kCases[] = {{96000, 48000, 1}, {44100, 48000, 2}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.from) + " Hz, " + std::to_string(c.channels) + " channels");
+    const size_t frames = c.from * 3;  // three seconds, as a step's image
+    const std::vector<uint8_t> image = Loop(c.from, frames, {{1000, 0.5}, {5003, 0.25}}, c.channels);
+    LoopResampler resampler(c.from, c.to, c.channels, 16, frames);
+    ASSERT_EQ(resampler.Frames(), size_t{c.to} * 3);
+    const uint8_t* loop = resampler.Resample(image.data());
+    ASSERT_NE(loop, nullptr) << resampler.Error();
+    const std::vector<uint8_t> ideal = Loop(c.to, resampler.Frames(), {{1000, 0.5}, {5003, 0.25}}, c.channels);
+    int worst = 0;
+    for (size_t i = 0; i < resampler.Frames() * size_t(c.channels); ++i)
+      worst = std::max(worst, std::abs(At(loop, i) - At(ideal.data(), i)));
+    EXPECT_LE(worst, 3) << "16-bit steps from the ideal, at worst";
+  }
+  // 30 kHz at 96000 Hz: above 48000 Hz's band; decimated alone it would
+  // sound at 18 kHz at full strength.
+  const std::vector<uint8_t> high = Loop(96000, 288000, {{30000, 0.5}});
+  LoopResampler resampler(96000, 48000, 1, 16, 288000);
+  const uint8_t* loop = resampler.Resample(high.data());
+  ASSERT_NE(loop, nullptr);
+  int loudest = 0;
+  for (size_t i = 0; i < resampler.Frames(); ++i) loudest = std::max(loudest, std::abs(int(At(loop, i))));
+  EXPECT_LE(loudest, 2);
 }
 
 TEST(FlacFrameTest, RenumberedFramesKeepValidChecksumsUpToThe36BitLimit) {

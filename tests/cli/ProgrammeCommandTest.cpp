@@ -43,7 +43,8 @@ TEST_F(ProgrammeCommandTest, ListsWhatSoundsHowLongAndTheWholeLength) {
                       "152.2 0\n"
                       "440 0.01 triangle\n");
   const tooltest::Result r =
-      Tool({"programme", "--list", "--programme", (dir / "evening.txt").string(), "--minutes", "1.5"});
+      Tool({"programme", "--list", "--programme", (dir / "evening.txt").string(), "--minutes", "1.5",
+            "--waveform", "square"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
             "Esti program\n"
@@ -92,7 +93,7 @@ const Refusal kRefusals[] = {
     {"Minutes", {"programme", "--minutes", "35792"}, nullptr,
      "--minutes: the minutes '35792' are not within 0 to 35791 (see tonegen --help)"},
     {"Waveform", {"programme", "--waveform", "pulse"}, nullptr,
-     "--waveform: 'pulse' is not square, sine, triangle, sawtooth or noise (see tonegen --help)"},
+     "--waveform: 'pulse' is not sine, square, triangle, sawtooth, noise or 0..4 (see tonegen --help)"},
     {"ListAndExport", {"programme", "--list", "--export", "x.wav"}, nullptr, "--list or --export, not both (see tonegen --help)"},
     {"NoFrequencyOption", {"programme", "--frequency", "440"}, nullptr, "unknown option '--frequency' (see tonegen --help)"},
 };

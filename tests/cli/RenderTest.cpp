@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -129,7 +130,6 @@ TEST_F(RenderTest, BadUsageAndValuesOutOfRangeSaySoInOneLineAndTouchNoFile) {
       {{"play", "-o", "OUT"}, ""},
       {{"render"}, ""},
       {{"render", "-o"}, ""},
-      {{"render", "-o", "OUT", "-o", "OUT"}, "--output: given twice"},
       {{"render", "-o", "OUT", "--colour", "red"}, ""},
       {{"render", "-o", "OUT", "stray"}, ""},
       {{"render", "-o", "OUT", "--frequency", "abc"}, ""},
@@ -226,7 +226,9 @@ TEST_F(RenderTest, StandardOutputTakesTheImage) {
       << "no file named - or anything else";
 }
 
-// Standard output that takes nothing: status 1 and the system's reason.
+// Standard output that takes nothing: status 1 and the system's reason; a
+// reader gone ends the tool quietly by SIGPIPE, as it ends a filter, even
+// when the tool was started with SIGPIPE ignored.
 TEST_F(RenderTest, StandardOutputThatFailsSaysWhy) {
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
@@ -234,14 +236,22 @@ TEST_F(RenderTest, StandardOutputThatFailsSaysWhy) {
   const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
   const struct {
     int fd;
-    const char* reason;
-  } cases[] = {{ends[1], "Broken pipe"}, {full, "No space left on device"}};
-  for (const auto& c : cases) {
-    if (c.fd < 0) continue;
-    const Result r = tooltest::Run(dir, {"render", "-o", "-", "--duration", "3000"}, TONEGEN_PATH, c.fd);
-    EXPECT_EQ(r.status, 1) << c.reason;
-    EXPECT_EQ(r.err, std::string("tonegen: cannot write to standard output: ") + c.reason + "\n");
+    int status;
+    std::string err;
+  } cases[] = {{ends[1], 128 + SIGPIPE, ""},
+               {full, 1, "tonegen: cannot write to standard output: No space left on device\n"}};
+  struct sigaction saved {};
+  sigaction(SIGPIPE, nullptr, &saved);
+  for (const bool ignored : {false, true}) {
+    std::signal(SIGPIPE, ignored ? SIG_IGN : SIG_DFL);  // inherited by the tool
+    for (const auto& c : cases) {
+      if (c.fd < 0) continue;
+      const Result r = tooltest::Run(dir, {"render", "-o", "-", "--duration", "3000"}, TONEGEN_PATH, c.fd);
+      EXPECT_EQ(r.status, c.status) << ignored;
+      EXPECT_EQ(r.err, c.err);
+    }
   }
+  sigaction(SIGPIPE, &saved, nullptr);
   close(ends[1]);
   if (full >= 0) close(full);
 }

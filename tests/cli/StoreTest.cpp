@@ -161,7 +161,6 @@ TEST_F(StoreTest, AnUnreadablePresetSaysWhy) {
 
 TEST_F(StoreTest, BadUsage) {
   const std::vector<std::vector<std::string>> cases = {
-      {"store", "--load", preset, "--load", preset},
       {"store", "--load"},
       {"store", "--load="},
       {"store", "-o", target},

@@ -60,7 +60,8 @@ inline Result Run(const std::filesystem::path& scratch, const std::vector<std::s
   if (spawned != 0) return r;
   int status = 0;
   waitpid(pid, &status, 0);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  // As a shell reports it: 128 + N when signal N ended the tool.
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
   r.out = ReadText(outPath);
   r.err = ReadText(errPath);
   std::filesystem::remove(outPath);

@@ -1,0 +1,50 @@
+#include "cli/LoopResampler.h"
+
+#include <soxr.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr size_t kLoops = 3;  // the loop resampled, with one on either side
+
+float SampleAt(const uint8_t* image, size_t index, int bits) {
+  if (bits == 16)
+    return static_cast<float>(static_cast<int16_t>(image[2 * index] | image[2 * index + 1] << 8)) / 32768.0f;
+  return static_cast<float>(image[index] - 128) / 128.0f;
+}
+
+}  // namespace
+
+LoopResampler::LoopResampler(uint32_t fromRate, uint32_t toRate, int channels, int bits, size_t frames)
+    : from_(fromRate), to_(toRate), channels_(channels), bits_(bits), frames_(frames) {}
+
+const uint8_t* LoopResampler::Resample(const uint8_t* image) {
+  const auto channels = static_cast<size_t>(channels_);
+  const size_t frames = frames_, samples = frames * channels;
+  const size_t outFrames = Frames();
+  in_.resize(kLoops * samples);
+  for (size_t i = 0; i < samples; ++i) in_[i] = SampleAt(image, i, bits_);
+  for (size_t loop = 1; loop < kLoops; ++loop) std::copy_n(in_.begin(), samples, in_.begin() + loop * samples);
+  out_.assign(kLoops * outFrames * channels, 0.0f);
+  const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+  const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, SOXR_LINEAR_PHASE);
+  const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
+  size_t used = 0, made = 0;
+  if (const soxr_error_t error = soxr_oneshot(from_, to_, static_cast<unsigned>(channels_), in_.data(), kLoops * frames,
+                                              &used, out_.data(), kLoops * outFrames, &made, &io, &quality, &runtime)) {
+    error_ = std::string("cannot resample: ") + soxr_strerror(error);
+    return nullptr;
+  }
+  // The middle loop, rounded to 16 bits; a band-limited square wave's
+  // overshoot beyond full scale is clipped.
+  loop_.resize(outFrames * channels * 2);
+  const float* middle = out_.data() + outFrames * channels;
+  for (size_t i = 0; i < outFrames * channels; ++i) {
+    const long value = std::clamp(std::lround(middle[i] * 32768.0f), -32768L, 32767L);
+    loop_[2 * i] = static_cast<uint8_t>(value);
+    loop_[2 * i + 1] = static_cast<uint8_t>(static_cast<uint16_t>(value) >> 8);
+  }
+  return loop_.data();
+}
