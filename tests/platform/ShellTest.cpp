@@ -21,7 +21,10 @@ struct ShellFixture : ::testing::Test {
     dir = fs::temp_directory_path() / ("orvanta-shell-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const fs::path script = dir / "xdg-open";
-    std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" << (dir / "args.tmp").string()
+    // Each start is logged first (its first argument, a line per start),
+    // then its arguments are written whole.
+    std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"" << (dir / "starts").string()
+                          << "\"\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" << (dir / "args.tmp").string()
                           << "\"\nmv \"" << (dir / "args.tmp").string() << "\" \"" << (dir / "args").string() << "\"\n";
     fs::permissions(script, fs::perms::owner_all);
     const char* path = std::getenv("PATH");
@@ -37,6 +40,12 @@ struct ShellFixture : ::testing::Test {
     for (int i = 0; i < 500 && !fs::exists(dir / "args"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::stringstream text;
     text << std::ifstream(dir / "args").rdbuf();
+    return text.str();
+  }
+  // Every start's first argument, in order.
+  std::string Starts() {
+    std::stringstream text;
+    text << std::ifstream(dir / "starts").rdbuf();
     return text.str();
   }
   fs::path dir;
@@ -62,11 +71,11 @@ TEST_F(ShellFixture, RefusesAnythingThatIsNotAWebAddress) {
   }
   EXPECT_LE(reinterpret_cast<uintptr_t>(ShellExecuteA(nullptr, "open", nullptr, nullptr, nullptr, 0)), 32u);
   EXPECT_LE(reinterpret_cast<uintptr_t>(ShellExecuteA(nullptr, "print", "https://example.org/", nullptr, nullptr, 0)), 32u);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_FALSE(fs::exists(dir / "args"));  // xdg-open never ran
-  // Upper-case schemes are still web addresses.
+  // Upper-case schemes are still web addresses. Once this start has been
+  // logged, any start of the refused ones, forked before it, would be too.
   EXPECT_GT(reinterpret_cast<uintptr_t>(ShellExecuteA(nullptr, "open", "HTTP://example.org/", nullptr, nullptr, 0)), 32u);
   EXPECT_EQ(Arguments(), "HTTP://example.org/\n");
+  EXPECT_EQ(Starts(), "HTTP://example.org/\n");  // xdg-open ran for it alone
 }
 
 }  // namespace
