@@ -18,7 +18,22 @@ namespace {
 // Qt keeps references to these for the life of the QApplication.
 int g_argc = 1;
 char g_programName[] = "orvanta";
-char* g_argv[] = {g_programName, nullptr};
+char g_platformOption[] = "-platform";
+char g_x11First[] = "xcb;wayland";
+char* g_argv[] = {g_programName, nullptr, nullptr, nullptr};
+
+// Where both X11 (XWayland) and Wayland are there and the user has not
+// chosen (QT_QPA_PLATFORM), the windows go to X11: only there do they open
+// at their stored positions, in frames of the desktop's own that the outer
+// sizes include, and as modal windows that the window manager keeps in
+// front. Wayland is still taken where the X server does not answer.
+void PreferX11() {
+  if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) return;
+  if (qEnvironmentVariableIsEmpty("DISPLAY") || qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) return;
+  g_argv[1] = g_platformOption;
+  g_argv[2] = g_x11First;
+  g_argc = 3;
+}
 
 // Qt's messages while it connects to the display: held back, and shown as
 // they came once it has connected.
@@ -55,6 +70,7 @@ void StartupMessage(QtMsgType type, const QMessageLogContext& context, const QSt
 }
 
 std::unique_ptr<QApplication> StartQt() {
+  PreferX11();
   g_previousHandler = qInstallMessageHandler(StartupMessage);
   auto qt = std::make_unique<QApplication>(g_argc, g_argv);
   qInstallMessageHandler(g_previousHandler);

@@ -36,6 +36,7 @@
 
 class QWidget;
 class QEventLoop;
+class QWindow;
 
 constexpr int mrNone = 0;
 constexpr int mrOk = 1;
@@ -121,8 +122,11 @@ class TForm : public TComponent {
  private:
   class FormWindow;
   friend class FormWindow;
+  void BelongToMainWindow();
+  void AskFocusBack(QWindow* focus);
   void PlaceBeforeShow();
   void WindowFramed();
+  QRect ScreenArea() const;
   void Apply(const OuterBounds::Placement& placement);
   void ApplyFont();
   void WindowCloseRequested();
