@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "AppFixture.h"
+#include "gui/ModalInput.h"
 
 namespace {
 
@@ -188,6 +189,49 @@ TEST_F(RunTest, WhileTheDialogIsShownTheOtherWindowsTakeNoInput) {
   // The same clicks reach the main window once the run is over.
   apptest::SystemClick(Form1->Button2->Widget());
   EXPECT_TRUE(Form3->Visible());
+}
+
+// Wayland keeps no modal window's input: a click on the main window gives
+// it the keyboard. The program then keeps the run's input to the dialog
+// itself: clicks and close requests on the other windows do nothing, and
+// keys typed into them reach the dialog.
+TEST_F(RunTest, WhereTheWindowSystemKeepsNoModalInputTheKeysTypedIntoTheMainWindowReachTheDialog) {
+  SetWindowSystemKeepsModalInputForTesting(false);
+  bool spaceEnded = false, stillRunning = false;
+  RunProgramme([&](int step) {
+    if (step == 1) {
+      apptest::SystemClick(Form1->Button2->Widget());  // "Információ"
+      apptest::SystemClick(Form1->RadioGroup1->Button(1), QPoint(6, 8));
+      Form1->Window()->windowHandle()->close();  // the main window's close button
+      stillRunning = !Application->Terminated() && forminf->ModalResult() == mrNone;
+      QTest::keyClick(Form1->Window()->windowHandle(), Qt::Key_Space);
+      QTRY_VERIFY(spaceEnded = forminf->ModalResult() != mrNone);
+      return;
+    }
+    Tick();
+  });
+  SetWindowSystemKeepsModalInputForTesting(std::nullopt);
+  EXPECT_TRUE(stillRunning);
+  EXPECT_TRUE(spaceEnded);
+  EXPECT_FALSE(Form3->Visible());
+  EXPECT_EQ(Form1->RadioGroup1->ItemIndex(), 0);
+  EXPECT_EQ(Form1->Label1->Caption(), "End");
+  // Once the run is over the main window takes its clicks again.
+  apptest::SystemClick(Form1->Button2->Widget());
+  EXPECT_TRUE(Form3->Visible());
+}
+
+// The dialog and the information window belong to the main window.
+TEST_F(RunTest, TheDialogAndTheInformationWindowBelongToTheMainWindow) {
+  QWindow* main = Form1->Window()->windowHandle();
+  Form1->Button2->Button()->click();
+  EXPECT_EQ(Form3->Window()->windowHandle()->transientParent(), main);
+  QWindow* dialogOwner = nullptr;
+  RunProgramme([&](int) {
+    dialogOwner = forminf->Window()->windowHandle()->transientParent();
+    Tick();
+  });
+  EXPECT_EQ(dialogOwner, main);
 }
 
 TEST_F(RunTest, ARunAfterEndStartsAgainAtStepOne) {
