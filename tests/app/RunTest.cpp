@@ -221,6 +221,40 @@ TEST_F(RunTest, WhereTheWindowSystemKeepsNoModalInputTheKeysTypedIntoTheMainWind
   EXPECT_TRUE(Form3->Visible());
 }
 
+// A step whose sound cannot start is said once per run, over that step's
+// dialog, with the sound system's reason; the run goes on as ever and the
+// sound comes back when a later step can start it.
+TEST_F(RunTest, ASoundThatCannotStartIsReportedOncePerRunAndTheRunGoesOn) {
+  const std::string reason = "cannot open sound device 'default': Connection refused";
+  sound.FailPlays(reason);
+  size_t boxesInStepOne = 0;
+  std::vector<std::string> heard;
+  const auto seen = RunProgramme([&](int step) {
+    if (step == 1) boxesInStepOne = dialogs.boxes.size();
+    if (step == 3) sound.FailPlays("");  // the server is back from step 4 on
+    heard.push_back(platform::LastPlaybackError().empty() ? "sound" : "silence");
+    Tick();
+  });
+  EXPECT_EQ(seen.size(), 20u);
+  EXPECT_EQ(sound.Plays().size(), 20u);
+  EXPECT_EQ(boxesInStepOne, 1u);
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  const auto& box = dialogs.boxes[0];
+  EXPECT_EQ(box.caption, "Sonavell");
+  EXPECT_EQ(box.type, MB_OK | MB_ICONERROR);
+  EXPECT_EQ(box.owner, forminf->Window());
+  EXPECT_NE(box.text.find("A hangot nem sikerült elindítani"), std::string::npos) << box.text;
+  EXPECT_NE(box.text.find(reason), std::string::npos) << box.text;
+  EXPECT_EQ(heard[0], "silence");
+  EXPECT_EQ(heard[2], "silence");
+  EXPECT_EQ(heard[3], "sound");
+  EXPECT_EQ(Form1->Label1->Caption(), "End");
+  // A second run that cannot start its sound says so again, once.
+  sound.FailPlays(reason);
+  RunProgramme([&](int) { Tick(); });
+  EXPECT_EQ(dialogs.boxes.size(), 2u);
+}
+
 // The dialog and the information window belong to the main window.
 TEST_F(RunTest, TheDialogAndTheInformationWindowBelongToTheMainWindow) {
   QWindow* main = Form1->Window()->windowHandle();
