@@ -1,6 +1,8 @@
 #include "gui/Application.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <sys/stat.h>
 #include <QFile>
 #include <cstdio>
 #include <cstdlib>
@@ -69,6 +71,27 @@ void StartupMessage(QtMsgType type, const QMessageLogContext& context, const QSt
   g_held.push_back({type, context.file, context.line, context.function, context.category, text});
 }
 
+// Whether the user's session has a bus: its address, or the one the
+// session manager puts in the runtime folder.
+bool SessionBusThere() {
+  if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) return true;
+  const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+  struct stat st {};
+  return !runtime.isEmpty() && ::stat((runtime + "/bus").constData(), &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+// With no session bus, D-Bus would launch one for the display on the first
+// call (Qt's accessibility bridge makes one at start-up), and that bus would
+// outlive the program. Qt's connection is made once, to an address that
+// can never answer, and the environment is given back unchanged for the
+// programs the user opens from here (the browser).
+void KeepQtOffAnAbsentSessionBus() {
+  if (SessionBusThere()) return;
+  qputenv("DBUS_SESSION_BUS_ADDRESS", "none:");
+  (void)QDBusConnection::sessionBus().isConnected();
+  qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+}
+
 std::unique_ptr<QApplication> StartQt() {
   PreferX11();
   g_previousHandler = qInstallMessageHandler(StartupMessage);
@@ -80,6 +103,7 @@ std::unique_ptr<QApplication> StartQt() {
     else qt_message_output(m.type, context, m.text);
   }
   g_held.clear();
+  KeepQtOffAnAbsentSessionBus();
   return qt;
 }
 }  // namespace
