@@ -219,7 +219,8 @@ void TForm::SetBounds(int left, int top, int width, int height) {
 
 void TForm::PlaceBeforeShow() {
   const QMargins frame = FrameOf(*window_);
-  if (const auto placement = bounds_.BeforeShow(frame.isNull() ? g_frameGuess : frame, ScreenArea())) Apply(*placement);
+  const QMargins guess = frame.isNull() ? g_frameGuess : frame;
+  if (const auto placement = bounds_.BeforeShow(guess, ScreenArea())) Apply(*placement);
 }
 
 // The free area of the screen the stored bounds open on (Qt's logical
