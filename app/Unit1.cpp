@@ -2,13 +2,19 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+
+#include <QTimer>
+#include <QWidget>
 
 #include "app/Unit2.h"
 #include "app/Unit3.h"
 #include "gui/Application.h"
 #include "gui/ProgressBar.h"
-#include "platform/SleepInhibitor.h"
 #include "gui/SysUtils.h"
+#include "platform/SleepInhibitor.h"
+#include "platform/dialogs.h"
+#include "platform/winmm.h"
 #include "programme/BuiltinProgramme.h"
 #include "tonegen/ToneGen.h"
 #include "tonegen/ToneGenClass.h"
@@ -21,6 +27,19 @@ constexpr uint32_t kMillisecondsPerMinute = 60000;
 
 // Why the desktop is kept awake, as its power settings may show it.
 constexpr const char* kAwakeReason = "Frekvenciaprogram lejátszása";
+
+// A step whose sound could not start: said once per run, in a box over the
+// step's dialog once it is open, with the sound system's reason. The run
+// goes on; each later step tries its sound again.
+void ReportSilentStep(const std::string& reason) {
+  const std::string text =
+      "A hangot nem sikerült elindítani, ezért a frekvencia most nem hallható.\n\n"
+      "A hangrendszer üzenete: " + reason + "\n\n"
+      "A program folytatja a sort, és minden következő frekvenciánál újra megpróbálja a lejátszást.";
+  QTimer::singleShot(0, forminf->Window(), [text] {
+    MessageBoxA(forminf->Window(), text.c_str(), Application->Title().c_str(), MB_OK | MB_ICONERROR);
+  });
+}
 
 }  // namespace
 
@@ -69,6 +88,7 @@ void TForm1::RadioGroup1Click(TComponent* /*Sender*/) {
 // lasts an hour by default.
 void TForm1::Button5Click(TComponent* /*Sender*/) {
   std::optional<platform::SleepHold> awake;
+  bool silenceReported = false;
   int number = 0;
   for (const BuiltinStep& step : kBuiltinSteps) {
     ++number;
@@ -79,6 +99,10 @@ void TForm1::Button5Click(TComponent* /*Sender*/) {
     ToneGen1->SetDuration(3000);
     ToneGen1->SetLoop(true);
     ToneGen1->Play();
+    if (const std::string reason = platform::LastPlaybackError(); !reason.empty() && !silenceReported) {
+      silenceReported = true;
+      ReportSilentStep(reason);
+    }
     if (!awake) awake.emplace(kAwakeReason);
     Timer1->SetInterval(static_cast<uint32_t>(MinutesFromText(Edit1->Text())) * kMillisecondsPerMinute);
     Timer1->SetEnabled(true);

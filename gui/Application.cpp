@@ -1,6 +1,8 @@
 #include "gui/Application.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <sys/stat.h>
 #include <QFile>
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +20,22 @@ namespace {
 // Qt keeps references to these for the life of the QApplication.
 int g_argc = 1;
 char g_programName[] = "orvanta";
-char* g_argv[] = {g_programName, nullptr};
+char g_platformOption[] = "-platform";
+char g_x11First[] = "xcb;wayland";
+char* g_argv[] = {g_programName, nullptr, nullptr, nullptr};
+
+// Where both X11 (XWayland) and Wayland are there and the user has not
+// chosen (QT_QPA_PLATFORM), the windows go to X11: only there do they open
+// at their stored positions, in frames of the desktop's own that the outer
+// sizes include, and as modal windows that the window manager keeps in
+// front. Wayland is still taken where the X server does not answer.
+void PreferX11() {
+  if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) return;
+  if (qEnvironmentVariableIsEmpty("DISPLAY") || qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) return;
+  g_argv[1] = g_platformOption;
+  g_argv[2] = g_x11First;
+  g_argc = 3;
+}
 
 // Qt's messages while it connects to the display: held back, and shown as
 // they came once it has connected.
@@ -54,7 +71,29 @@ void StartupMessage(QtMsgType type, const QMessageLogContext& context, const QSt
   g_held.push_back({type, context.file, context.line, context.function, context.category, text});
 }
 
+// Whether the user's session has a bus: its address, or the one the
+// session manager puts in the runtime folder.
+bool SessionBusThere() {
+  if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) return true;
+  const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+  struct stat st {};
+  return !runtime.isEmpty() && ::stat((runtime + "/bus").constData(), &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+// With no session bus, D-Bus would launch one for the display on the first
+// call (Qt's accessibility bridge makes one at start-up), and that bus would
+// outlive the program. Qt's connection is made once, to an address that
+// can never answer, and the environment is given back unchanged for the
+// programs the user opens from here (the browser).
+void KeepQtOffAnAbsentSessionBus() {
+  if (SessionBusThere()) return;
+  qputenv("DBUS_SESSION_BUS_ADDRESS", "none:");
+  (void)QDBusConnection::sessionBus().isConnected();
+  qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+}
+
 std::unique_ptr<QApplication> StartQt() {
+  PreferX11();
   g_previousHandler = qInstallMessageHandler(StartupMessage);
   auto qt = std::make_unique<QApplication>(g_argc, g_argv);
   qInstallMessageHandler(g_previousHandler);
@@ -64,6 +103,7 @@ std::unique_ptr<QApplication> StartQt() {
     else qt_message_output(m.type, context, m.text);
   }
   g_held.clear();
+  KeepQtOffAnAbsentSessionBus();
   return qt;
 }
 }  // namespace

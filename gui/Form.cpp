@@ -2,11 +2,16 @@
 
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <optional>
 
+#include "gui/ModalInput.h"
 #include "gui/ProgramState.h"
 #include "gui/SysUtils.h"
 
@@ -80,6 +85,7 @@ QWidget* TForm::Window() const { return window_.get(); }
 
 void TForm::Show() {
   PlaceBeforeShow();
+  BelongToMainWindow();
   window_->show();
   WindowFramed();  // some window systems know the frame at once
   window_->raise();
@@ -88,30 +94,74 @@ void TForm::Show() {
 
 void TForm::Hide() { window_->hide(); }
 
+// Every other form belongs to the main window (its transient parent on X11,
+// its parent on Wayland), as a desktop's dialogs do: the window manager
+// keeps it above its owner, gives a modal one the keyboard back when the
+// owner is clicked, and floats it on a tiling manager. Set before each
+// showing, as Wayland makes the window anew each time.
+void TForm::BelongToMainWindow() {
+  TForm* main = Program().mainForm;
+  if (main == nullptr || main == this) return;
+  // A dialog to the window system (X11 names the owner of no other kind),
+  // with the frame and title-bar buttons of any other window.
+  constexpr Qt::WindowFlags kOwned = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                     Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+  if (window_->windowFlags() != kOwned) window_->setWindowFlags(kOwned);
+  main->Window()->winId();  // makes the native windows, shown or not
+  window_->winId();
+  QWindow* owner = main->Window()->windowHandle();
+  if (window_->windowHandle()->transientParent() != owner) window_->windowHandle()->setTransientParent(owner);
+}
+
 bool TForm::Visible() const { return window_->isVisible(); }
 
 int TForm::ShowModal() {
   if (Visible() || Modal()) throw EInvalidOperation("Cannot make a visible window modal");
   if (Program().ending) return mrCancel;
   modalResult_ = mrNone;
-  window_->setWindowModality(Qt::ApplicationModal);
+  // Where the window system keeps a modal window's input (X11), Qt marks
+  // the window modal for it; elsewhere the program guards the input itself.
+  const bool guarded = !WindowSystemKeepsModalInput();
+  window_->setWindowModality(guarded ? Qt::NonModal : Qt::ApplicationModal);
   Show();
+  std::optional<ModalInputGuard> guard;
+  QMetaObject::Connection keepFocus;
+  if (guarded) {
+    guard.emplace(*window_);
+    keepFocus = QObject::connect(qApp, &QGuiApplication::focusWindowChanged, window_.get(), [this](QWindow* focus) {
+      AskFocusBack(focus);
+    });
+  }
   QEventLoop loop;
   modalLoop_ = &loop;
   struct Reset {
     TForm& form;
+    QMetaObject::Connection& keepFocus;
     ~Reset() {
+      QObject::disconnect(keepFocus);
       form.modalLoop_ = nullptr;
       form.window_->hide();
       form.window_->setWindowModality(Qt::NonModal);
     }
-  } reset{*this};
+  } reset{*this, keepFocus};
   for (;;) {
     loop.exec(QEventLoop::DialogExec);
     if (Program().ending) modalResult_ = mrCancel;
     if (modalResult_ != mrNone && CloseModal()) break;
   }
   return modalResult_;
+}
+
+// A click on a window that the guarded modal form blocks gave that window
+// the keyboard: ask for it back (a compositor may refuse; the guard then
+// sends the keys on). Not while a message box of the form's is open.
+void TForm::AskFocusBack(QWindow* focus) {
+  if (focus == nullptr || focus == window_->windowHandle() || QGuiApplication::modalWindow() != nullptr) return;
+  if (focus->transientParent() == window_->windowHandle()) return;
+  QTimer::singleShot(0, window_.get(), [this] {
+    window_->raise();
+    window_->activateWindow();
+  });
 }
 
 // The end of a modal showing: OnClose may keep the form open (caNone).
@@ -169,7 +219,17 @@ void TForm::SetBounds(int left, int top, int width, int height) {
 
 void TForm::PlaceBeforeShow() {
   const QMargins frame = FrameOf(*window_);
-  if (const auto placement = bounds_.BeforeShow(frame.isNull() ? g_frameGuess : frame)) Apply(*placement);
+  const QMargins guess = frame.isNull() ? g_frameGuess : frame;
+  if (const auto placement = bounds_.BeforeShow(guess, ScreenArea())) Apply(*placement);
+}
+
+// The free area of the screen the stored bounds open on (Qt's logical
+// pixels, so larger text shrinks it): the screen under their centre, or
+// the window's own.
+QRect TForm::ScreenArea() const {
+  const QScreen* screen = QGuiApplication::screenAt(bounds_.Outer().center());
+  if (screen == nullptr) screen = window_->screen();
+  return screen != nullptr ? screen->availableGeometry() : QRect();
 }
 
 void TForm::WindowFramed() {
@@ -177,7 +237,8 @@ void TForm::WindowFramed() {
   const QMargins frame = FrameOf(*window_);
   if (!frame.isNull()) g_frameGuess = frame;
   const bool normal = (window_->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) == 0;
-  if (const auto placement = bounds_.FrameKnown(frame, normal)) Apply(*placement);
+  if (const auto placement = bounds_.FrameKnown(frame, window_->frameGeometry().topLeft(), normal))
+    Apply(*placement);
 }
 
 void TForm::Apply(const OuterBounds::Placement& placement) {

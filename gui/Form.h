@@ -11,7 +11,11 @@
 // Showing: Show() makes the window visible and brings it to the front (it is
 // never a second window); ShowModal() shows it application-modal and runs a
 // nested message loop until the form is closed, while the other windows
-// take no input. Closing: Close() and the window's own close button end a
+// take no input (ModalInput.h: also where the window system keeps no modal
+// window's input). Every form but the main one belongs to the main window
+// (its transient parent), so that the desktop keeps it above the main
+// window and floats it on a tiling manager. Closing: Close() and the
+// window's own close button end a
 // modal showing, hide a secondary form, and end the program for the main
 // form. OnClose may change what happens (caNone keeps the form open).
 //
@@ -36,6 +40,7 @@
 
 class QWidget;
 class QEventLoop;
+class QWindow;
 
 constexpr int mrNone = 0;
 constexpr int mrOk = 1;
@@ -121,8 +126,11 @@ class TForm : public TComponent {
  private:
   class FormWindow;
   friend class FormWindow;
+  void BelongToMainWindow();
+  void AskFocusBack(QWindow* focus);
   void PlaceBeforeShow();
   void WindowFramed();
+  QRect ScreenArea() const;
   void Apply(const OuterBounds::Placement& placement);
   void ApplyFont();
   void WindowCloseRequested();

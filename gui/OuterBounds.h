@@ -8,6 +8,14 @@
 // none), and once more when the real frame turns out different. After that
 // the window is the user's: minimising, maximising, restoring, hiding and
 // showing again never put it back, until new bounds are set.
+//
+// Bounds that do not fit the screen the window opens on (larger text, a
+// small screen) are moved onto it, and shrunk only where the screen is
+// smaller than the window; bounds that fit are applied as they are. A
+// window manager that puts the window elsewhere than asked (one that
+// reports no frame, or reads the position as the client's) gets the
+// position once more when the window is framed, and no more after that,
+// so nothing drifts from one showing to the next.
 #include <QMargins>
 #include <QPoint>
 #include <QRect>
@@ -31,18 +39,24 @@ class OuterBounds {
   bool Pending() const { return pending_; }
 
   // The window is about to be shown by the program (or is shown and new
-  // bounds were set): the placement to apply, if any, for that frame guess.
-  std::optional<Placement> BeforeShow(const QMargins& frameGuess);
-  // The window is shown and its frame is now `frame` (none yet: null
-  // margins). `normal` is false while it is minimised, maximised or full
-  // screen. Returns the correction to apply when the frame differs from the
-  // one guessed; at most one correction per application of the bounds.
-  std::optional<Placement> FrameKnown(const QMargins& frame, bool normal);
+  // bounds were set) on a screen whose free area is `screen` (empty: not
+  // known): the placement to apply, if any, for that frame guess.
+  std::optional<Placement> BeforeShow(const QMargins& frameGuess, const QRect& screen = {});
+  // The window is shown, its frame is now `frame` (none yet: null margins)
+  // and its frame's top-left corner is at `position`. `normal` is false
+  // while it is minimised, maximised or full screen. Returns the correction
+  // to apply when the frame differs from the one guessed or the window is
+  // not where it was put; at most one per application of the bounds.
+  std::optional<Placement> FrameKnown(const QMargins& frame, const QPoint& position, bool normal);
+
+  // The outer bounds moved (and, where they must, shrunk) onto `area`.
+  static QRect Fitted(QRect outer, const QRect& area);
 
  private:
   Placement For(const QMargins& frame) const;
 
   QRect outer_{0, 0, 320, 240};
+  QRect placed_;  // outer_ as fitted to the screen at the last showing
   bool pending_ = true;
   bool awaitingFrame_ = false;
   QMargins guessed_;

@@ -15,6 +15,12 @@ BOOL RecordingMultimedia::PlaySound(LPCSTR sound, HMODULE, DWORD flags) {
     call.image.assign(p, p + RiffImageLength(sound));
   }
   calls_.push_back(std::move(call));
+  if (sound == nullptr) return 1;
+  if (!failure_.empty()) {
+    playbackError_ = failure_;
+    return 0;
+  }
+  playbackError_.clear();
   return 1;
 }
 

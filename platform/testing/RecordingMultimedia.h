@@ -49,12 +49,17 @@ class RecordingMultimedia : public MultimediaBackend {
   void SetLeftRightVolume(bool on) { leftRightVolume_ = on; }
   // What PlaybackError reports from now on (a device that failed).
   void SetPlaybackError(std::string error) { playbackError_ = std::move(error); }
+  // From now on every sound fails to start with that reason: PlaySound
+  // returns FALSE and PlaybackError says why. An empty reason: sounds
+  // start again, and each start clears the error.
+  void FailPlays(std::string reason) { failure_ = std::move(reason); }
 
  private:
   bool leftRightVolume_ = true;
   DWORD volume_ = 0;
   std::vector<MultimediaCall> calls_;
   std::string playbackError_;
+  std::string failure_;
 };
 
 }  // namespace platform::testing

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "AppFixture.h"
+#include "gui/ModalInput.h"
 
 namespace {
 
@@ -188,6 +189,83 @@ TEST_F(RunTest, WhileTheDialogIsShownTheOtherWindowsTakeNoInput) {
   // The same clicks reach the main window once the run is over.
   apptest::SystemClick(Form1->Button2->Widget());
   EXPECT_TRUE(Form3->Visible());
+}
+
+// Wayland keeps no modal window's input: a click on the main window gives
+// it the keyboard. The program then keeps the run's input to the dialog
+// itself: clicks and close requests on the other windows do nothing, and
+// keys typed into them reach the dialog.
+TEST_F(RunTest, WhereTheWindowSystemKeepsNoModalInputTheKeysTypedIntoTheMainWindowReachTheDialog) {
+  SetWindowSystemKeepsModalInputForTesting(false);
+  bool spaceEnded = false, stillRunning = false;
+  RunProgramme([&](int step) {
+    if (step == 1) {
+      apptest::SystemClick(Form1->Button2->Widget());  // "Információ"
+      apptest::SystemClick(Form1->RadioGroup1->Button(1), QPoint(6, 8));
+      Form1->Window()->windowHandle()->close();  // the main window's close button
+      stillRunning = !Application->Terminated() && forminf->ModalResult() == mrNone;
+      QTest::keyClick(Form1->Window()->windowHandle(), Qt::Key_Space);
+      QTRY_VERIFY(spaceEnded = forminf->ModalResult() != mrNone);
+      return;
+    }
+    Tick();
+  });
+  SetWindowSystemKeepsModalInputForTesting(std::nullopt);
+  EXPECT_TRUE(stillRunning);
+  EXPECT_TRUE(spaceEnded);
+  EXPECT_FALSE(Form3->Visible());
+  EXPECT_EQ(Form1->RadioGroup1->ItemIndex(), 0);
+  EXPECT_EQ(Form1->Label1->Caption(), "End");
+  // Once the run is over the main window takes its clicks again.
+  apptest::SystemClick(Form1->Button2->Widget());
+  EXPECT_TRUE(Form3->Visible());
+}
+
+// A step whose sound cannot start is said once per run, over that step's
+// dialog, with the sound system's reason; the run goes on as ever and the
+// sound comes back when a later step can start it.
+TEST_F(RunTest, ASoundThatCannotStartIsReportedOncePerRunAndTheRunGoesOn) {
+  const std::string reason = "cannot open sound device 'default': Connection refused";
+  sound.FailPlays(reason);
+  size_t boxesInStepOne = 0;
+  std::vector<std::string> heard;
+  const auto seen = RunProgramme([&](int step) {
+    if (step == 1) boxesInStepOne = dialogs.boxes.size();
+    if (step == 3) sound.FailPlays("");  // the server is back from step 4 on
+    heard.push_back(platform::LastPlaybackError().empty() ? "sound" : "silence");
+    Tick();
+  });
+  EXPECT_EQ(seen.size(), 20u);
+  EXPECT_EQ(sound.Plays().size(), 20u);
+  EXPECT_EQ(boxesInStepOne, 1u);
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  const auto& box = dialogs.boxes[0];
+  EXPECT_EQ(box.caption, "Sonavell");
+  EXPECT_EQ(box.type, MB_OK | MB_ICONERROR);
+  EXPECT_EQ(box.owner, forminf->Window());
+  EXPECT_NE(box.text.find("A hangot nem sikerült elindítani"), std::string::npos) << box.text;
+  EXPECT_NE(box.text.find(reason), std::string::npos) << box.text;
+  EXPECT_EQ(heard[0], "silence");
+  EXPECT_EQ(heard[2], "silence");
+  EXPECT_EQ(heard[3], "sound");
+  EXPECT_EQ(Form1->Label1->Caption(), "End");
+  // A second run that cannot start its sound says so again, once.
+  sound.FailPlays(reason);
+  RunProgramme([&](int) { Tick(); });
+  EXPECT_EQ(dialogs.boxes.size(), 2u);
+}
+
+// The dialog and the information window belong to the main window.
+TEST_F(RunTest, TheDialogAndTheInformationWindowBelongToTheMainWindow) {
+  QWindow* main = Form1->Window()->windowHandle();
+  Form1->Button2->Button()->click();
+  EXPECT_EQ(Form3->Window()->windowHandle()->transientParent(), main);
+  QWindow* dialogOwner = nullptr;
+  RunProgramme([&](int) {
+    dialogOwner = forminf->Window()->windowHandle()->transientParent();
+    Tick();
+  });
+  EXPECT_EQ(dialogOwner, main);
 }
 
 TEST_F(RunTest, ARunAfterEndStartsAgainAtStepOne) {

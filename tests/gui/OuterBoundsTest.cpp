@@ -31,7 +31,7 @@ TEST(OuterBoundsTest, TheOuterSizeHoldsWhateverFrameTheWindowGets) {
     EXPECT_TRUE(bounds.Pending()) << row.name;
     EXPECT_EQ(bounds.BeforeShow(row.guess), row.before) << row.name;
     EXPECT_FALSE(bounds.Pending()) << row.name;
-    EXPECT_EQ(bounds.FrameKnown(row.frame, true), row.correction) << row.name;
+    EXPECT_EQ(bounds.FrameKnown(row.frame, kMain.topLeft(), true), row.correction) << row.name;
   }
 }
 
@@ -39,11 +39,11 @@ TEST(OuterBoundsTest, AfterTheFrameIsKnownTheWindowIsTheUsers) {
   OuterBounds bounds;
   bounds.Set(kMain);
   ASSERT_TRUE(bounds.BeforeShow({}));
-  EXPECT_EQ(bounds.FrameKnown({}, true), std::nullopt);  // not framed yet: keep waiting
-  ASSERT_TRUE(bounds.FrameKnown(kOpenbox, true));
+  EXPECT_EQ(bounds.FrameKnown({}, kMain.topLeft(), true), std::nullopt);  // not framed yet: keep waiting
+  ASSERT_TRUE(bounds.FrameKnown(kOpenbox, kMain.topLeft(), true));
   // The user moves, resizes, minimises, maximises, hides and shows it again.
-  EXPECT_EQ(bounds.FrameKnown(kOpenbox, true), std::nullopt);
-  EXPECT_EQ(bounds.FrameKnown(QMargins(0, 20, 0, 0), true), std::nullopt);  // maximised without side borders
+  EXPECT_EQ(bounds.FrameKnown(kOpenbox, kMain.topLeft(), true), std::nullopt);
+  EXPECT_EQ(bounds.FrameKnown(QMargins(0, 20, 0, 0), {0, 0}, true), std::nullopt);  // maximised without side borders
   EXPECT_EQ(bounds.BeforeShow(kOpenbox), std::nullopt);
   // New bounds from the program apply at the next showing.
   bounds.Set(QRect(10, 20, 300, 200));
@@ -54,8 +54,58 @@ TEST(OuterBoundsTest, AWindowTheUserMaximisedOrMinimisedBeforeItWasFramedIsLeftA
   OuterBounds bounds;
   bounds.Set(kMain);
   ASSERT_TRUE(bounds.BeforeShow({}));
-  EXPECT_EQ(bounds.FrameKnown(kOpenbox, false), std::nullopt);
-  EXPECT_EQ(bounds.FrameKnown(kOpenbox, true), (Placement{{375, 154}, {626, 313}}));  // back to normal
+  EXPECT_EQ(bounds.FrameKnown(kOpenbox, kMain.topLeft(), false), std::nullopt);
+  EXPECT_EQ(bounds.FrameKnown(kOpenbox, kMain.topLeft(), true), (Placement{{375, 154}, {626, 313}}));  // back to normal
+}
+
+// A manager that put the window where it was not asked to (the position
+// read as the client's, or no frame reported) gets it once more, and the
+// window then stays where it is: nothing drifts.
+TEST(OuterBoundsTest, AWindowPutElsewhereIsMovedBackOnce) {
+  struct Row {
+    const char* name;
+    QMargins frame;
+    QPoint position;
+    std::optional<Placement> correction;
+  };
+  const Row rows[] = {
+      {"where it was put", kOpenbox, {375, 154}, std::nullopt},
+      {"the position taken as the client's", kOpenbox, {374, 134}, Placement{{375, 154}, {626, 313}}},
+      {"no frame reported", {}, {343, 122}, std::nullopt},
+  };
+  for (const Row& row : rows) {
+    OuterBounds bounds;
+    bounds.Set(kMain);
+    ASSERT_TRUE(bounds.BeforeShow(kOpenbox)) << row.name;
+    EXPECT_EQ(bounds.FrameKnown(row.frame, row.position, true), row.correction) << row.name;
+    EXPECT_EQ(bounds.FrameKnown(row.frame, row.position, true), std::nullopt) << row.name;
+    bounds.Set(kMain);  // shown again: placed again, from the stored bounds
+    EXPECT_EQ(bounds.BeforeShow(kOpenbox), (Placement{{375, 154}, {626, 313}})) << row.name;
+  }
+}
+
+// Stored bounds that do not fit the screen are moved onto it, shrunk only
+// where the screen is smaller; bounds that fit stay as they are.
+TEST(OuterBoundsTest, BoundsThatDoNotFitTheScreenAreMovedOntoIt) {
+  struct Row {
+    const char* name;
+    QRect screen, placed;
+  };
+  const Row rows[] = {
+      {"fits", QRect(0, 0, 1280, 800), kMain},
+      {"screen not known", QRect(), kMain},
+      {"larger text: 853 x 533 logical pixels", QRect(0, 0, 853, 533), QRect(225, 154, 628, 338)},
+      {"a panel on top", QRect(0, 200, 1280, 600), QRect(375, 200, 628, 338)},
+      {"smaller than the window", QRect(0, 0, 600, 300), QRect(0, 0, 600, 300)},
+      {"a second screen on the left", QRect(-1024, 0, 1024, 768), QRect(-628, 154, 628, 338)},
+  };
+  for (const Row& row : rows) {
+    OuterBounds bounds;
+    bounds.Set(kMain);
+    const QSize inside(row.placed.width() - 2, row.placed.height() - 25);
+    EXPECT_EQ(bounds.BeforeShow(kOpenbox, row.screen), (Placement{row.placed.topLeft(), inside})) << row.name;
+    EXPECT_EQ(bounds.Outer(), kMain) << row.name;  // the stored bounds stay as stored
+  }
 }
 
 TEST(OuterBoundsTest, AFrameLargerThanTheWindowLeavesOnePixel) {
