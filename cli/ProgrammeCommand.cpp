@@ -15,7 +15,7 @@
 #include "cli/Command.h"
 #include "cli/ExportFormat.h"
 #include "cli/ProgrammeList.h"
-#include "cli/ProgrammePlan.h"
+#include "programme/ProgrammePlan.h"
 #include "cli/ProgrammeSource.h"
 #include "cli/Ranges.h"
 #include "cli/ToneOptions.h"

@@ -6,7 +6,7 @@
 // sum of the steps before it, rounded to the frame.
 #include <string>
 
-#include "cli/ProgrammePlan.h"
+#include "programme/ProgrammePlan.h"
 #include "tonegen/ToneGen.h"
 
 struct ExportSettings {

@@ -3,6 +3,6 @@
 // what actually sounds, their lengths and the whole length, as text.
 #include <string>
 
-#include "cli/ProgrammePlan.h"
+#include "programme/ProgrammePlan.h"
 
 std::string ListText(const Plan& plan);

@@ -1,7 +1,7 @@
 #pragma once
 // Plays a programme on the sound device, from a terminal or not (see
 // ProgrammeRunner.h for the timing, RunDisplays.h for what it shows).
-#include "cli/ProgrammePlan.h"
+#include "programme/ProgrammePlan.h"
 #include "tonegen/ToneGen.h"
 
 // Holds the stop signals back and installs the sound device. Call it before

@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "cli/StatusLine.h"
+#include "programme/StatusLine.h"
 
 namespace {
 

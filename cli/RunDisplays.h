@@ -5,7 +5,7 @@
 // carry on if it is closed (a pipe whose reader went away).
 #include <string>
 
-#include "cli/ProgrammeRunner.h"
+#include "programme/ProgrammeRunner.h"
 
 class TerminalDisplay : public RunDisplay {
  public:

@@ -10,7 +10,7 @@
 // running in the background leaves the terminal alone and reads no keys.
 #include <csignal>
 
-#include "cli/ProgrammeRunner.h"
+#include "programme/ProgrammeRunner.h"
 #include "cli/StopSignals.h"
 
 // The signals that end or pause a run: the tool's stop signals

@@ -1,4 +1,4 @@
-#include "cli/ProgrammeRunner.h"
+#include "programme/ProgrammeRunner.h"
 
 #include <algorithm>
 

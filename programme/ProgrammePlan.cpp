@@ -1,4 +1,4 @@
-#include "cli/ProgrammePlan.h"
+#include "programme/ProgrammePlan.h"
 
 #include <cstdio>
 

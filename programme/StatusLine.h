@@ -3,7 +3,7 @@
 // place, and the plain line per step written where there is no terminal.
 #include <string>
 
-#include "cli/ProgrammeRunner.h"
+#include "programme/ProgrammeRunner.h"
 
 // The status line, at most `width` - 1 columns (so the cursor stays on the
 // line): the step, its frequency, a progress bar, the time left in the step

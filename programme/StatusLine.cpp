@@ -1,4 +1,4 @@
-#include "cli/StatusLine.h"
+#include "programme/StatusLine.h"
 
 #include <vector>
 

@@ -16,7 +16,7 @@
 #include <optional>
 #include <string>
 
-#include "cli/ProgrammePlan.h"
+#include "programme/ProgrammePlan.h"
 
 using RunClock = std::chrono::steady_clock;  // CLOCK_MONOTONIC
 using RunTime = RunClock::time_point;

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/ProgrammeRunner.h"
-#include "cli/StatusLine.h"
+#include "programme/ProgrammeRunner.h"
+#include "programme/StatusLine.h"
 
 namespace {
 
