@@ -116,8 +116,13 @@ std::vector<uint8_t> StepRest(const uint8_t* image, const ExportShape& shape, co
 
 class Exporter {
  public:
-  Exporter(const Plan& plan, TToneGen& generator, bool envelope, const ExportShape& shape)
-      : plan_(plan), generator_(generator), envelope_(envelope), shape_(shape), progress_(shape.TotalFrames()) {}
+  Exporter(const Plan& plan, TToneGen& generator, bool envelope, const ExportShape& shape, const std::string& shown)
+      : plan_(plan),
+        generator_(generator),
+        envelope_(envelope),
+        shape_(shape),
+        shown_(shown),
+        progress_(shape.TotalFrames()) {}
 
   // Writes every step to the sink; on a stop signal returns it.
   RunEnd Write(ExportSink& sink) {
@@ -150,8 +155,7 @@ class Exporter {
  private:
   RunEnd Failed(const std::string& why) {
     progress_.Clear();
-    std::fprintf(stderr, "tonegen: cannot write the export: %s\n", why.c_str());
-    return {kExitFailure, 0};
+    return CannotWrite(shown_, why);
   }
   RunEnd Stopped(int signal) {
     progress_.Clear();
@@ -162,6 +166,7 @@ class Exporter {
   TToneGen& generator_;
   const bool envelope_;
   const ExportShape& shape_;
+  const std::string& shown_;
   Progress progress_;
   StopWatch stops_;
   uint64_t written_ = 0;
@@ -215,7 +220,7 @@ RunEnd ExportProgramme(const Plan& plan, TToneGen& generator, bool envelope, con
   else
     sink = MakeSoundFileSink(file.Descriptor(), *format, shape, why);
   if (!sink) return CannotWrite(shown, why.empty() ? std::strerror(errno) : why);
-  const RunEnd end = Exporter(plan, generator, envelope, shape).Write(*sink);
+  const RunEnd end = Exporter(plan, generator, envelope, shape, shown).Write(*sink);
   sink.reset();
   if (end.status != 0) return end;  // `file` goes, and the old file stays as it was
   if (!file.Commit()) return CannotWrite(shown, std::strerror(file.Error()));

@@ -1,6 +1,7 @@
 // tonegen: builds, saves and plays tones with the tone-generator component.
 // Each command lives in its own file (see Command.h); this only dispatches.
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -32,6 +33,9 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file-size limit makes a write fail with EFBIG ("File too large"),
+  // reported as any other failed write, instead of killing the tool.
+  std::signal(SIGXFSZ, SIG_IGN);
   // The commands report every failure themselves; this is only a net, so
   // that nothing unforeseen ends in an abort.
   try {
