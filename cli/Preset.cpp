@@ -20,7 +20,7 @@ namespace {
 // A description is a few hundred bytes; anything this large is not one.
 constexpr size_t kLargestPreset = size_t{1} << 20;
 
-std::string Shown(const std::string& path) { return Quoted(Printable(path, path.size())); }
+std::string Shown(const std::string& path) { return Quoted(Printable(path)); }
 
 std::string CannotRead(const std::string& path, int error) {
   return "cannot read " + Shown(path) + ": " + std::strerror(error);

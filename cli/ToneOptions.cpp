@@ -47,7 +47,7 @@ std::string SetByNumber(ToneContext& c, std::string_view value) {
       return {};
     }
   }
-  return Quoted(value) + " is not " + std::to_string(Number(kChoices[0])) + " or " +
+  return Quoted(Printable(value)) + " is not " + std::to_string(Number(kChoices[0])) + " or " +
          std::to_string(Number(kChoices[1]));
 }
 
