@@ -61,7 +61,7 @@ int Render(std::span<char* const> args, char* const*) {
   if (context.output == "-") return WriteStandardOutput(generator);
   if (!generator.ExportFile(context.output)) {
     const int error = errno;
-    std::fprintf(stderr, "tonegen: cannot write %s: %s\n", Quoted(Printable(context.output, context.output.size())).c_str(),
+    std::fprintf(stderr, "tonegen: cannot write %s: %s\n", Quoted(Printable(context.output)).c_str(),
                  std::strerror(error));
     return kExitFailure;
   }
@@ -73,7 +73,7 @@ int Render(std::span<char* const> args, char* const*) {
 extern const Command kRenderCommand = {
     "render", "render -o FILE [options]",
     "render builds the tone's WAV image and writes it to FILE: the header, the\n"
-    "samples and 32 spare bytes. A regular file is replaced whole or not at all,\n"
-    "keeping its mode and owner; a device, FIFO or socket is written to; - is\n"
-    "standard output. It never uses the sound device.\n",
+    "samples and 32 spare bytes. FILE is replaced whole or not at all (see the\n"
+    "notes on files written below); - is standard output. It never uses the\n"
+    "sound device.\n",
     true, RenderTexts, Render};
