@@ -135,7 +135,7 @@ constexpr HelpText kAMNoteHelp =
     HelpText("partial row ") << kPartialRowRange << " frequency as a note name, after --note; repeatable";
 
 const Option<ToneContext> kToneOptions[] = {
-    {"load", 0, "FILE", "start from the stored description in FILE (at most 1 MiB)", SkipLoad},
+    {"load", 0, "FILE", "start from the stored description in FILE (at most 1 MiB; - for standard input)", SkipLoad},
     {"frequency", 0, "HZ", kFrequencyHelp, SetWhole<kFrequencyRange, &G::SetFrequency>},
     {"duration", 0, "MS", kDurationHelp, SetWhole<kDurationRange, &G::SetDuration>},
     {"waveform", 0, "NAME|ORDINAL", kWaveformHelp, SetWaveform},
