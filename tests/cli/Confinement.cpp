@@ -1,0 +1,177 @@
+#include "tests/cli/Confinement.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace confinement {
+
+namespace {
+
+constexpr int kCannotStart = 127;
+constexpr int kNoWorld = 77;
+constexpr uint32_t kUnnamedFileFlag = 020000000;  // __O_TMPFILE, without O_DIRECTORY
+
+// A seccomp filter, built a statement at a time.
+class Filter {
+ public:
+  Filter() {
+    Load(offsetof(seccomp_data, arch));
+    program_.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0));
+    program_.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS));
+  }
+  // For system call nr: fails with `error` when its argument `arg` has any
+  // of `bits` set (bits 0: always), when at least `atLeast` (-1: any).
+  void FailWhen(int nr, int arg, uint32_t bits, int64_t atLeast, int error) {
+    Load(offsetof(seccomp_data, nr));
+    const size_t skip = program_.size();
+    program_.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<uint32_t>(nr), 0, 0));  // patched below
+    if (bits != 0) {
+      Load(offsetof(seccomp_data, args) + 8 * static_cast<size_t>(arg));
+      program_.push_back(BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, bits, 1, 0));
+      program_.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    } else if (atLeast >= 0) {
+      Load(offsetof(seccomp_data, args) + 8 * static_cast<size_t>(arg));
+      program_.push_back(BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, static_cast<uint32_t>(atLeast), 1, 0));
+      program_.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    }
+    program_.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | static_cast<uint32_t>(error)));
+    program_[skip].jf = static_cast<uint8_t>(program_.size() - skip - 1);
+  }
+  bool Install() {
+    program_.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    sock_fprog fprog{static_cast<unsigned short>(program_.size()), program_.data()};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &fprog) == 0;
+  }
+
+ private:
+  void Load(size_t offset) {
+    program_.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, static_cast<uint32_t>(offset)));
+  }
+  std::vector<sock_filter> program_;
+};
+
+bool InstallFailures(Failing failing) {
+  Filter filter;
+  if (failing == Failing::kUnnamedFiles) {
+    filter.FailWhen(SYS_openat, 2, kUnnamedFileFlag, -1, EOPNOTSUPP);
+    filter.FailWhen(SYS_open, 1, kUnnamedFileFlag, -1, EOPNOTSUPP);
+    filter.FailWhen(SYS_openat2, 0, 0, -1, ENOSYS);  // its flags are out of reach: not there at all
+  } else if (failing == Failing::kWrites) {
+    for (const int nr : {SYS_write, SYS_pwrite64, SYS_writev, SYS_pwritev, SYS_pwritev2, SYS_fsync, SYS_fdatasync,
+                         SYS_sendfile, SYS_fallocate})
+      filter.FailWhen(nr, 0, 0, 3, EIO);
+    filter.FailWhen(SYS_copy_file_range, 2, 0, 3, EIO);
+  }
+  return filter.Install();
+}
+
+}  // namespace
+
+Started Start(const std::string& program, const std::vector<std::string>& args, const Conditions& conditions) {
+  std::vector<std::string> words{program};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> environment = conditions.environment;
+  for (char** e = environ; *e != nullptr; ++e) environment.emplace_back(*e);  // the first of a name counts
+  std::vector<char*> envp;
+  for (std::string& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return {};
+  const pid_t pid = fork();
+  if (pid < 0) return {};
+  if (pid == 0) {
+    dup2(ends[1], 2);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    if (conditions.fileSizeLimit >= 0) {
+      const rlimit limit{static_cast<rlim_t>(conditions.fileSizeLimit), static_cast<rlim_t>(conditions.fileSizeLimit)};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(kCannotStart);
+    }
+    if (conditions.asNobody && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+      _exit(kCannotStart);
+    if (conditions.failing != Failing::kNothing && !InstallFailures(conditions.failing)) _exit(kCannotStart);
+    execve(program.c_str(), argv.data(), envp.data());
+    _exit(kCannotStart);
+  }
+  close(ends[1]);
+  return {pid, ends[0]};
+}
+
+std::string ReadAll(int fd) {
+  std::string text;
+  char chunk[4096];
+  for (ssize_t n; (n = read(fd, chunk, sizeof chunk)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    text.append(chunk, static_cast<size_t>(n));
+  }
+  close(fd);
+  return text;
+}
+
+long long BytesWritten(pid_t pid) {
+  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  std::string name;
+  long long value = 0;
+  while (io >> name >> value)
+    if (name == "wchar:") return value;
+  return -1;
+}
+
+std::string InPrivateWorld(const std::string& folder, const std::string& tmpfsSize,
+                           const std::function<std::string()>& body, std::string& skipped) {
+  skipped.clear();
+  int ends[2];
+  if (pipe(ends) != 0) return "no pipe";
+  const pid_t child = fork();
+  if (child < 0) return "no fork";
+  if (child == 0) {
+    close(ends[0]);
+    std::string report;
+    int status = 0;
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        (!tmpfsSize.empty() &&
+         mount("tmpfs", folder.c_str(), "tmpfs", 0, ("size=" + tmpfsSize + ",mode=0755").c_str()) != 0)) {
+      report = std::string("needs a private mount namespace and tmpfs (root with CAP_SYS_ADMIN): ") +
+               std::strerror(errno);
+      status = kNoWorld;
+    } else {
+      report = body();
+    }
+    (void)!write(ends[1], report.data(), report.size());
+    _exit(status);
+  }
+  close(ends[1]);
+  const std::string report = ReadAll(ends[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!WIFEXITED(status)) return "the world's process died: " + report;
+  if (WEXITSTATUS(status) == kNoWorld) {
+    skipped = report;
+    return {};
+  }
+  return report;
+}
+
+}  // namespace confinement
