@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/cli/Confinement.h"
+#include "platform/testing/Confinement.h"
 #include "tests/cli/ToolProcess.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/cli/Confinement.h"
+#include "platform/testing/Confinement.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -68,6 +68,8 @@ class Filter {
   std::vector<sock_filter> program_;
 };
 
+}  // namespace
+
 bool InstallFailures(Failing failing) {
   Filter filter;
   if (failing == Failing::kUnnamedFiles) {
@@ -79,11 +81,11 @@ bool InstallFailures(Failing failing) {
                          SYS_sendfile, SYS_fallocate})
       filter.FailWhen(nr, 0, 0, 3, EIO);
     filter.FailWhen(SYS_copy_file_range, 2, 0, 3, EIO);
+  } else if (failing == Failing::kReservation) {
+    filter.FailWhen(SYS_fallocate, 0, 0, -1, EOPNOTSUPP);
   }
   return filter.Install();
 }
-
-}  // namespace
 
 Started Start(const std::string& program, const std::vector<std::string>& args, const Conditions& conditions) {
   std::vector<std::string> words{program};

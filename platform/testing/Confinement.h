@@ -1,9 +1,10 @@
 #pragma once
-// A process started under the conditions a test sets up on purpose: a
-// file-size limit, another user, and system calls that fail as a file
-// system without unnamed temporary files or a failing disk would make them
-// fail (a seccomp filter, installed in the child just before it runs the
-// program: nothing is preloaded, the program runs as it is).
+// For tests: a process started under the conditions a test sets up on
+// purpose: a file-size limit, another user, and system calls that fail as a
+// file system without unnamed temporary files or space reservation, or a
+// failing disk, would make them fail (a seccomp filter, installed in the
+// child just before it runs the program or the test's own code: nothing is
+// preloaded, the program runs as it is).
 //
 // And a private world: a child process with a mount namespace of its own,
 // where a small tmpfs can stand for a full disk and vanishes with the
@@ -20,7 +21,12 @@ enum class Failing {
   kNothing,
   kUnnamedFiles,  // open(O_TMPFILE) refused with EOPNOTSUPP, as on FUSE
   kWrites,        // every write, flush and copy to a file (descriptor 3 up) fails with EIO
+  kReservation,   // fallocate refused with EOPNOTSUPP, as on FUSE or NFS 3
 };
+
+// Makes the calling process fail as `failing` says, for good; false when
+// the system has no seccomp.
+bool InstallFailures(Failing failing);
 
 struct Conditions {
   Failing failing = Failing::kNothing;
