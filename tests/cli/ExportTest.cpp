@@ -14,6 +14,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/ExportFormat.h"
@@ -238,6 +239,27 @@ TEST_F(ExportTest, AFolderItCannotWriteInIsReportedWithNothingLeft) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "tonegen: cannot write '" + (dir / "none" / "p.flac").string() + "': No such file or directory\n");
   EXPECT_EQ(Files(), std::vector<std::string>{});
+}
+
+// Every format gives the system's reason when its writes fail: a full disk
+// (the full device, through a link named for the format) and a pipe whose
+// reader has gone.
+TEST_F(ExportTest, EveryFormatSaysWhyItsWritesFailed) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  close(ends[0]);
+  for (const char* extension : {".wav", ".flac", ".ogg", ".mp3"}) {
+    const fs::path full = dir / (std::string("full") + extension), piped = dir / (std::string("piped") + extension);
+    fs::create_symlink("/dev/full", full);
+    fs::create_symlink("/proc/self/fd/1", piped);
+    for (const auto& [target, reason] : {std::pair{full, "No space left on device"}, std::pair{piped, "Broken pipe"}}) {
+      const tooltest::Result r = tooltest::Run(
+          dir, {"programme", "--rate", "44100", "--minutes", "0.05", "--export", target.string()}, TONEGEN_PATH, ends[1]);
+      EXPECT_EQ(r.status, 1) << target;
+      EXPECT_EQ(r.err, "tonegen: cannot write '" + target.string() + "': " + reason + "\n");
+    }
+  }
+  close(ends[1]);
 }
 
 TEST(ExportPlanTest, StepsEndOnTheirSumRoundedToTheFrame) {

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/testing/Confinement.h"
 #include "tests/cli/ToolProcess.h"
 #include "tonegen/ToneGen.h"
 #include "tonegen/ToneSettings.h"
@@ -226,7 +227,8 @@ TEST_F(RenderTest, StandardOutputTakesTheImage) {
       << "no file named - or anything else";
 }
 
-// Standard output that takes nothing: status 1 and the system's reason.
+// Standard output that takes nothing: status 1 and the system's reason,
+// for every command that writes there.
 TEST_F(RenderTest, StandardOutputThatFailsSaysWhy) {
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
@@ -236,14 +238,40 @@ TEST_F(RenderTest, StandardOutputThatFailsSaysWhy) {
     int fd;
     const char* reason;
   } cases[] = {{ends[1], "Broken pipe"}, {full, "No space left on device"}};
+  const std::vector<std::vector<std::string>> commands = {{"render", "-o", "-", "--duration", "3000"},
+                                                          {"store", "--frequency", "1234"},
+                                                          {"programme", "--list"},
+                                                          {"programme", "--print-builtin"}};
   for (const auto& c : cases) {
     if (c.fd < 0) continue;
-    const Result r = tooltest::Run(dir, {"render", "-o", "-", "--duration", "3000"}, TONEGEN_PATH, c.fd);
-    EXPECT_EQ(r.status, 1) << c.reason;
-    EXPECT_EQ(r.err, std::string("tonegen: cannot write to standard output: ") + c.reason + "\n");
+    for (const auto& command : commands) {
+      const Result r = tooltest::Run(dir, command, TONEGEN_PATH, c.fd);
+      EXPECT_EQ(r.status, 1) << command[0] << " " << command[1] << ": " << c.reason;
+      EXPECT_EQ(r.err, std::string("tonegen: cannot write to standard output: ") + c.reason + "\n") << command[0];
+    }
   }
   close(ends[1]);
   if (full >= 0) close(full);
+}
+
+// A file-size limit below the image: said as the write's failure, not died
+// of (SIGXFSZ), and nothing left.
+TEST_F(RenderTest, AFileSizeLimitIsAFailedWrite) {
+  confinement::Conditions limited;
+  limited.fileSizeLimit = 10 * 1024;
+  for (const bool existing : {false, true}) {
+    if (existing) tooltest::WriteText(target, "the old file");
+    const confinement::Started tool =
+        confinement::Start(TONEGEN_PATH, {"render", "-o", target, "--duration", "30000"}, limited);
+    ASSERT_GE(tool.pid, 0);
+    const std::string err = confinement::ReadAll(tool.errorOutput);
+    int status = 0;
+    waitpid(tool.pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_EQ(err, "tonegen: cannot write '" + target + "': File too large\n");
+    EXPECT_EQ(existing ? ReadText(target) : std::string(), existing ? "the old file" : "");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), existing ? 1 : 0);
+  }
 }
 
 TEST_F(RenderTest, UnwritableFileFailsWithTheSystemsReason) {

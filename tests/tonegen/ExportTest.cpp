@@ -163,6 +163,25 @@ const TargetCase kTargets[] = {
        const uid_t owner = geteuid() == 0 ? 65534 : geteuid();
        return Expect((st.st_mode & 07777) == 0640, "mode is not 0640") + Expect(st.st_uid == owner, " owner lost");
      }},
+    // New content takes no set-user, set-group or sticky bit from the old
+    // (as cp and install do), whether the file is replaced or, with a
+    // second hard link, written in place.
+    {"ReplacedFileDropsSetUserAndSetGroupBits",
+     [](const fs::path& d) {
+       std::ofstream(d / "old.wav") << "the old file";
+       if (geteuid() == 0) (void)!chown((d / "old.wav").c_str(), 65534, 65534);
+       chmod((d / "old.wav").c_str(), 07755);
+       return Made{(d / "old.wav").string()};
+     },
+     [](const fs::path& d) { return Expect((ModeOf(d / "old.wav") & 07777) == 0755, "mode is not 0755"); }},
+    {"InPlaceFileDropsSetUserAndSetGroupBits",
+     [](const fs::path& d) {
+       std::ofstream(d / "one.wav") << "the old file";
+       fs::create_hard_link(d / "one.wav", d / "two.wav");
+       chmod((d / "one.wav").c_str(), 06750);
+       return Made{(d / "one.wav").string()};
+     },
+     [](const fs::path& d) { return Expect((ModeOf(d / "two.wav") & 07777) == 0750, "mode is not 0750"); }},
     {"SymbolicLinkIsFollowedAndStays",
      [](const fs::path& d) {
        std::ofstream(d / "target.wav") << "the old file";
