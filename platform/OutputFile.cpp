@@ -415,9 +415,12 @@ bool OutputFile::CommitInPlace() {
 }
 
 void OutputFile::Abort() {
-  Close();
+  // The name goes while the file is still open: a FUSE file system then
+  // hides it until the close and removes it then. Removed after the close,
+  // it can race the close's release there and be kept hidden for good.
   if (!temporary_.empty()) unlinkat(folder_, temporary_.c_str(), 0);
   temporary_.clear();
+  Close();
   if (target_ >= 0) close(target_);
   target_ = -1;
   if (folder_ >= 0) close(folder_);

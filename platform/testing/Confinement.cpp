@@ -9,6 +9,7 @@
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -141,7 +142,7 @@ long long BytesWritten(pid_t pid) {
   return -1;
 }
 
-std::string InPrivateWorld(const std::string& folder, const std::string& tmpfsSize,
+std::string InPrivateWorld(const std::string& folder, const std::function<std::string()>& mount,
                            const std::function<std::string()>& body, std::string& skipped) {
   skipped.clear();
   int ends[2];
@@ -152,14 +153,14 @@ std::string InPrivateWorld(const std::string& folder, const std::string& tmpfsSi
     close(ends[0]);
     std::string report;
     int status = 0;
-    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        (!tmpfsSize.empty() &&
-         mount("tmpfs", folder.c_str(), "tmpfs", 0, ("size=" + tmpfsSize + ",mode=0755").c_str()) != 0)) {
-      report = std::string("needs a private mount namespace and tmpfs (root with CAP_SYS_ADMIN): ") +
-               std::strerror(errno);
+    if (unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+      report = std::string("needs a private mount namespace (root with CAP_SYS_ADMIN): ") + std::strerror(errno);
+      status = kNoWorld;
+    } else if (report = mount(); !report.empty()) {
       status = kNoWorld;
     } else {
       report = body();
+      umount2(folder.c_str(), MNT_DETACH);  // a FUSE server ends with its mount
     }
     (void)!write(ends[1], report.data(), report.size());
     _exit(status);
@@ -174,6 +175,47 @@ std::string InPrivateWorld(const std::string& folder, const std::string& tmpfsSi
     return {};
   }
   return report;
+}
+
+std::string MountTmpfs(const std::string& folder, const std::string& size) {
+  if (mount("tmpfs", folder.c_str(), "tmpfs", 0, ("size=" + size + ",mode=0755").c_str()) == 0) return {};
+  return std::string("cannot mount a tmpfs: ") + std::strerror(errno);
+}
+
+std::string MountFuseExt2(const std::string& image, const std::string& folder, long long bytes) {
+  if (access("/dev/fuse", R_OK | W_OK) != 0) return std::string("no usable /dev/fuse: ") + std::strerror(errno);
+  const auto found = [](const char* name) -> std::string {
+    for (const char* dir : {"/usr/sbin/", "/sbin/", "/usr/bin/", "/bin/"})
+      if (access((std::string(dir) + name).c_str(), X_OK) == 0) return std::string(dir) + name;
+    return {};
+  };
+  const std::string mke2fs = found("mke2fs"), fuse2fs = found("fuse2fs");
+  if (mke2fs.empty() || fuse2fs.empty()) return "needs mke2fs and fuse2fs (packages e2fsprogs, fuse2fs)";
+  if (truncate(image.c_str(), bytes) != 0) {
+    const int fd = open(image.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0 || ftruncate(fd, bytes) != 0) return std::string("no image file: ") + std::strerror(errno);
+    close(fd);
+  }
+  const auto run = [](const std::vector<std::string>& words) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const int null = open("/dev/null", O_RDWR);
+      dup2(null, 0);
+      dup2(null, 1);
+      dup2(null, 2);
+      std::vector<char*> argv;
+      for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(kCannotStart);
+    }
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  };
+  if (!run({mke2fs, "-q", "-F", "-t", "ext2", image})) return "mke2fs failed";
+  if (!run({fuse2fs, image, folder})) return "fuse2fs could not mount (FUSE not allowed here?)";
+  chmod(folder.c_str(), 0755);
+  return {};
 }
 
 }  // namespace confinement

@@ -7,8 +7,8 @@
 // preloaded, the program runs as it is).
 //
 // And a private world: a child process with a mount namespace of its own,
-// where a small tmpfs can stand for a full disk and vanishes with the
-// child, whatever happens.
+// where a small tmpfs can stand for a full disk, or a FUSE mount for such
+// a file system, and vanishes with the child, whatever happens.
 #include <sys/types.h>
 
 #include <functional>
@@ -50,11 +50,18 @@ std::string ReadAll(int fd);
 // Bytes the process has written so far (/proc/PID/io), -1 once it is gone.
 long long BytesWritten(pid_t pid);
 
-// Runs body in a child with a private mount namespace (and, when tmpfsSize
-// is not empty, a tmpfs of that size on folder). Returns what body returns
-// ("" when all was well), or sets skipped to why the world could not be
-// made (not root, no namespaces).
-std::string InPrivateWorld(const std::string& folder, const std::string& tmpfsSize,
+// Runs body in a child with a private mount namespace, after mount (which
+// mounts what the world needs, or returns why it cannot, and then the test
+// is skipped: skipped says why). Returns what body returns ("" when all was
+// well). What was mounted on folder goes with the child.
+std::string InPrivateWorld(const std::string& folder, const std::function<std::string()>& mount,
                            const std::function<std::string()>& body, std::string& skipped);
+
+// For InPrivateWorld's mount: a tmpfs of `size` ("1m") on folder; or a new
+// ext2 file system of `bytes` in the file `image`, mounted on folder through
+// FUSE (fuse2fs: a file system without unnamed temporary files, as FUSE
+// ones are). "" or why it cannot be had here.
+std::string MountTmpfs(const std::string& folder, const std::string& size);
+std::string MountFuseExt2(const std::string& image, const std::string& folder, long long bytes);
 
 }  // namespace confinement

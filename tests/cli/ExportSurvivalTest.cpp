@@ -2,7 +2,7 @@
 // full disk, a file-size limit, an I/O error) against every kind of target
 // (a new file, an old file, one with a second hard link, one in a folder the
 // user cannot write to, a symbolic link, a dangling link, a folder without
-// unnamed temporary files). Each case records every file, link and folder
+// unnamed temporary files, one on a FUSE file system). Each case records every file, link and folder
 // in the scratch world byte for byte before the export and compares after:
 // the old file must be exactly as it was and nothing may be left beside
 // it, or, where only a kill can leave a temporary file (no unnamed files),
@@ -31,10 +31,20 @@ using confinement::Conditions;
 using confinement::Failing;
 
 enum class Failure { kStop, kKill, kFullDisk, kSizeLimit, kIoError };
-enum class Target { kNewFile, kOldFile, kHardLinked, kUnwritableFolder, kSymbolicLink, kDanglingLink, kNoUnnamedFiles };
+enum class Target {
+  kNewFile,
+  kOldFile,
+  kHardLinked,
+  kUnwritableFolder,
+  kSymbolicLink,
+  kDanglingLink,
+  kNoUnnamedFiles,  // a seccomp stand-in refuses O_TMPFILE
+  kFuseFolder,      // the old file on an ext2 image mounted through fuse2fs
+};
 
 constexpr size_t kOldBytes = 64 * 1024;
 constexpr const char* kSmallDisk = "1m";  // the old file fits, the export does not
+constexpr long long kSmallImage = 1 << 20, kLargeImage = 256 << 20;
 constexpr long long kSizeLimit = 1 << 20;
 constexpr long long kWrittenBeforeStopping = 1 << 20;
 
@@ -48,8 +58,8 @@ std::string Name(Failure f) {
   return kNames[static_cast<int>(f)];
 }
 std::string Name(Target t) {
-  constexpr const char* kNames[] = {"NewFile",      "OldFile",      "HardLinked",    "UnwritableFolder",
-                                    "SymbolicLink", "DanglingLink", "NoUnnamedFiles"};
+  constexpr const char* kNames[] = {"NewFile",      "OldFile",      "HardLinked",     "UnwritableFolder",
+                                    "SymbolicLink", "DanglingLink", "NoUnnamedFiles", "FuseFolder"};
   return kNames[static_cast<int>(t)];
 }
 
@@ -159,6 +169,9 @@ class ExportSurvivalTest : public testing::TestWithParam<Case> {
         tooltest::WriteText(world / "out.flac", old);
         conditions.failing = Failing::kUnnamedFiles;
         return (world / "out.flac").string();
+      case Target::kFuseFolder:
+        tooltest::WriteText(world / "out.flac", old);
+        return (world / "out.flac").string();
     }
     return {};
   }
@@ -195,7 +208,8 @@ class ExportSurvivalTest : public testing::TestWithParam<Case> {
     std::string failures = Ending(c.failure, status, err);
 
     Snapshot after = Take(folders);
-    if (c.target == Target::kNoUnnamedFiles && c.failure == Failure::kKill) {
+    const bool namedTemporaries = c.target == Target::kNoUnnamedFiles || c.target == Target::kFuseFolder;
+    if (namedTemporaries && c.failure == Failure::kKill) {
       // The one thing a kill can leave: a named temporary file, which the
       // next export into the folder removes.
       if (after.size() != before.size() + 1) failures += "a kill without unnamed files left no temporary file; ";
@@ -247,9 +261,16 @@ class ExportSurvivalTest : public testing::TestWithParam<Case> {
 TEST_P(ExportSurvivalTest, LeavesTheOldFileByteForByteAndNothingElse) {
   const Case c = GetParam();
   std::string failures;
-  if (c.failure == Failure::kFullDisk) {
+  const bool full = c.failure == Failure::kFullDisk;
+  if (c.target == Target::kFuseFolder || full) {
+    const auto mount = [&] {
+      if (c.target == Target::kFuseFolder)
+        return confinement::MountFuseExt2((scratch / "fuse.img").string(), world.string(),
+                                          full ? kSmallImage : kLargeImage);
+      return confinement::MountTmpfs(world.string(), kSmallDisk);
+    };
     std::string skipped;
-    failures = confinement::InPrivateWorld(world.string(), kSmallDisk, [&] { return Run(c); }, skipped);
+    failures = confinement::InPrivateWorld(world.string(), mount, [&] { return Run(c); }, skipped);
     if (!skipped.empty()) GTEST_SKIP() << skipped;
   } else {
     failures = Run(c);
@@ -261,7 +282,7 @@ std::vector<Case> AllCases() {
   std::vector<Case> cases;
   for (const Failure f : {Failure::kStop, Failure::kKill, Failure::kFullDisk, Failure::kSizeLimit, Failure::kIoError})
     for (const Target t : {Target::kNewFile, Target::kOldFile, Target::kHardLinked, Target::kUnwritableFolder,
-                           Target::kSymbolicLink, Target::kDanglingLink, Target::kNoUnnamedFiles})
+                           Target::kSymbolicLink, Target::kDanglingLink, Target::kNoUnnamedFiles, Target::kFuseFolder})
       cases.push_back({f, t});
   return cases;
 }

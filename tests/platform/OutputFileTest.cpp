@@ -214,7 +214,7 @@ TEST_F(OutputFileTest, InPlaceTheOldFileChangesOnlyOnceTheNewOneFits) {
   for (const bool reserving : {true, false}) {
     std::string skipped;
     const std::string failure = confinement::InPrivateWorld(
-        disk.string(), "64k",
+        disk.string(), [&] { return confinement::MountTmpfs(disk.string(), "64k"); },
         [&] {
           const fs::path locked = disk / "locked", target = locked / "tone.wav";
           fs::create_directory(locked);
