@@ -38,8 +38,12 @@ struct VirtualFile {
     f.position += n;
     return n;
   }
+  // After a failed write the rest are taken and dropped: the export is
+  // abandoned at the next check of `error`, and libsndfile's own way out of
+  // a failed write loses its encoder's memory (Vorbis).
   static sf_count_t Write(const void* from, sf_count_t count, void* data) {
     VirtualFile& f = Of(data);
+    if (f.error != 0) return count;
     sf_count_t done = 0;
     while (done < count) {
       const auto* bytes = static_cast<const char*>(from) + done;
@@ -47,8 +51,8 @@ struct VirtualFile {
       const ssize_t n = f.seekable ? pwrite(f.fd, bytes, left, f.position + done) : write(f.fd, bytes, left);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
-        if (f.error == 0) f.error = n < 0 ? errno : EIO;
-        break;
+        f.error = n < 0 ? errno : EIO;
+        return count;
       }
       done += n;
     }

@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 
 extern char** environ;
@@ -29,8 +30,17 @@ namespace {
 constexpr int kCannotStart = 127;
 constexpr int kNoWorld = 77;
 constexpr uint32_t kUnnamedFileFlag = 020000000;  // __O_TMPFILE, without O_DIRECTORY
+constexpr uint32_t kDataBytes = 4096;
 
-// A seccomp filter, built a statement at a time.
+// What a rule asks of one argument of the call (its low 32 bits).
+struct Condition {
+  int arg;
+  enum { kAnyBit, kAtLeast } test;
+  uint32_t value;
+};
+
+// A seccomp filter, built a statement at a time: each rule fails one system
+// call when all its conditions hold (one rule a call).
 class Filter {
  public:
   Filter() {
@@ -38,19 +48,14 @@ class Filter {
     program_.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0));
     program_.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS));
   }
-  // For system call nr: fails with `error` when its argument `arg` has any
-  // of `bits` set (bits 0: always), when at least `atLeast` (-1: any).
-  void FailWhen(int nr, int arg, uint32_t bits, int64_t atLeast, int error) {
+  void Fail(long nr, std::initializer_list<Condition> conditions, int error) {
     Load(offsetof(seccomp_data, nr));
     const size_t skip = program_.size();
     program_.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<uint32_t>(nr), 0, 0));  // patched below
-    if (bits != 0) {
-      Load(offsetof(seccomp_data, args) + 8 * static_cast<size_t>(arg));
-      program_.push_back(BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, bits, 1, 0));
-      program_.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
-    } else if (atLeast >= 0) {
-      Load(offsetof(seccomp_data, args) + 8 * static_cast<size_t>(arg));
-      program_.push_back(BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, static_cast<uint32_t>(atLeast), 1, 0));
+    for (const Condition& c : conditions) {
+      Load(offsetof(seccomp_data, args) + 8 * static_cast<size_t>(c.arg));
+      const uint16_t jump = c.test == Condition::kAnyBit ? BPF_JSET : BPF_JGE;
+      program_.push_back(BPF_JUMP(BPF_JMP | jump | BPF_K, c.value, 1, 0));
       program_.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
     }
     program_.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | static_cast<uint32_t>(error)));
@@ -74,16 +79,18 @@ class Filter {
 bool InstallFailures(Failing failing) {
   Filter filter;
   if (failing == Failing::kUnnamedFiles) {
-    filter.FailWhen(SYS_openat, 2, kUnnamedFileFlag, -1, EOPNOTSUPP);
-    filter.FailWhen(SYS_open, 1, kUnnamedFileFlag, -1, EOPNOTSUPP);
-    filter.FailWhen(SYS_openat2, 0, 0, -1, ENOSYS);  // its flags are out of reach: not there at all
+    filter.Fail(SYS_openat, {{2, Condition::kAnyBit, kUnnamedFileFlag}}, EOPNOTSUPP);
+    filter.Fail(SYS_open, {{1, Condition::kAnyBit, kUnnamedFileFlag}}, EOPNOTSUPP);
+    filter.Fail(SYS_openat2, {}, ENOSYS);  // its flags are out of reach: not there at all
   } else if (failing == Failing::kWrites) {
-    for (const int nr : {SYS_write, SYS_pwrite64, SYS_writev, SYS_pwritev, SYS_pwritev2, SYS_fsync, SYS_fdatasync,
-                         SYS_sendfile, SYS_fallocate})
-      filter.FailWhen(nr, 0, 0, 3, EIO);
-    filter.FailWhen(SYS_copy_file_range, 2, 0, 3, EIO);
+    // Writes of data, not the sanitizers' own probes (a few bytes to a pipe).
+    constexpr Condition kFile{0, Condition::kAtLeast, 3}, kData{2, Condition::kAtLeast, kDataBytes};
+    for (const long nr : {SYS_write, SYS_pwrite64}) filter.Fail(nr, {kFile, kData}, EIO);
+    for (const long nr : {SYS_writev, SYS_pwritev, SYS_pwritev2, SYS_fsync, SYS_fdatasync, SYS_sendfile})
+      filter.Fail(nr, {kFile}, EIO);
+    filter.Fail(SYS_copy_file_range, {{2, Condition::kAtLeast, 3}}, EIO);
   } else if (failing == Failing::kReservation) {
-    filter.FailWhen(SYS_fallocate, 0, 0, -1, EOPNOTSUPP);
+    filter.Fail(SYS_fallocate, {}, EOPNOTSUPP);
   }
   return filter.Install();
 }

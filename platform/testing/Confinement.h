@@ -20,7 +20,7 @@ namespace confinement {
 enum class Failing {
   kNothing,
   kUnnamedFiles,  // open(O_TMPFILE) refused with EOPNOTSUPP, as on FUSE
-  kWrites,        // every write, flush and copy to a file (descriptor 3 up) fails with EIO
+  kWrites,        // writes of 4 KiB or more, flushes and copies to descriptor 3 up fail with EIO
   kReservation,   // fallocate refused with EOPNOTSUPP, as on FUSE or NFS 3
 };
 
