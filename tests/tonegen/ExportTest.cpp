@@ -356,19 +356,19 @@ TEST_F(ExportTest, ShortWriteKeepsTheOldFileAndRemovesTheTemporary) {
   WriteFile(target, "the old file");
   TToneGen g(nullptr);
   ASSERT_TRUE(g.Prepare());
-  // A child process may write no more than 1000 bytes to any file.
+  // A child process may write no more than 1000 bytes to any file; it does
+  // not ignore SIGXFSZ, which ExportFile must not die of.
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    std::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{1000, 1000};
     setrlimit(RLIMIT_FSIZE, &limit);
-    _exit(g.ExportFile(target) ? 1 : 0);
+    _exit(g.ExportFile(target) ? 1 : errno == EFBIG ? 0 : 2);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "ExportFile reported success";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "ExportFile reported success (1) or not EFBIG (2)";
   EXPECT_EQ(ReadFile(target), AsBytes("the old file"));
   EXPECT_EQ(Entries(), std::set<std::string>{"tone.wav"});
 }
