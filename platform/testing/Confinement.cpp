@@ -95,6 +95,13 @@ bool InstallFailures(Failing failing) {
   return filter.Install();
 }
 
+bool CanFail() {
+  const pid_t child = fork();
+  if (child == 0) _exit(InstallFailures(Failing::kReservation) ? 0 : 1);
+  int status = 0;
+  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 Started Start(const std::string& program, const std::vector<std::string>& args, const Conditions& conditions) {
   std::vector<std::string> words{program};
   words.insert(words.end(), args.begin(), args.end());

@@ -28,6 +28,9 @@ enum class Failing {
 // the system has no seccomp.
 bool InstallFailures(Failing failing);
 
+// Whether InstallFailures works here (tried in a child process).
+bool CanFail();
+
 struct Conditions {
   Failing failing = Failing::kNothing;
   long long fileSizeLimit = -1;  // bytes; -1: none

@@ -194,12 +194,7 @@ class ExportSurvivalTest : public testing::TestWithParam<Case> {
         TONEGEN_PATH, {"programme", "--minutes", stopping ? "60" : "0.05", "--export", target}, conditions);
     if (tool.pid < 0) return "cannot start the tool";
     if (stopping) {
-      long long written = 0;
-      for (int i = 0; i < 2000 && (written = confinement::BytesWritten(tool.pid)) >= 0 &&
-                      written < kWrittenBeforeStopping;
-           ++i)
-        usleep(5000);
-      if (written < kWrittenBeforeStopping) return "the tool ended, or wrote nothing, before it could be stopped";
+      if (!WroteSome(tool.pid)) return "the tool ended, or wrote nothing, before it could be stopped";
       kill(tool.pid, c.failure == Failure::kStop ? SIGTERM : SIGKILL);
     }
     const std::string err = confinement::ReadAll(tool.errorOutput);
@@ -223,6 +218,20 @@ class ExportSurvivalTest : public testing::TestWithParam<Case> {
       after.erase(next);
     }
     return failures + Difference(before, after);
+  }
+
+  // Waits until the tool has written a good part of its temporary file (or,
+  // on a kernel that counts no process's I/O, a fixed while).
+  static bool WroteSome(pid_t pid) {
+    if (!fs::exists("/proc/self/io")) {
+      usleep(300000);
+      return true;
+    }
+    long long written = 0;
+    for (int i = 0; i < 2000 && (written = confinement::BytesWritten(pid)) >= 0 && written < kWrittenBeforeStopping;
+         ++i)
+      usleep(5000);
+    return written >= kWrittenBeforeStopping;
   }
 
   static std::string Described(int status) {
@@ -260,6 +269,8 @@ class ExportSurvivalTest : public testing::TestWithParam<Case> {
 
 TEST_P(ExportSurvivalTest, LeavesTheOldFileByteForByteAndNothingElse) {
   const Case c = GetParam();
+  if ((c.target == Target::kNoUnnamedFiles || c.failure == Failure::kIoError) && !confinement::CanFail())
+    GTEST_SKIP() << "needs seccomp filters for the stand-ins";
   std::string failures;
   const bool full = c.failure == Failure::kFullDisk;
   if (c.target == Target::kFuseFolder || full) {

@@ -148,6 +148,7 @@ std::string InChild(const std::function<std::string()>& body) {
 // removed by the next file written in the folder, one still being written
 // is not.
 TEST_F(OutputFileTest, TheNextWriterRemovesWhatAKilledOneLeftButNotALiveOnesFile) {
+  if (!confinement::CanFail()) GTEST_SKIP() << "needs seccomp filters (a file system without unnamed files)";
   const auto partials = [this] {
     std::set<std::string> names;
     for (const std::string& name : Entries())
@@ -206,6 +207,7 @@ TEST_F(OutputFileTest, TheNextWriterRemovesWhatAKilledOneLeftButNotALiveOnesFile
 // is the full disk; the writer is nobody, whom the folder's bits stop.
 TEST_F(OutputFileTest, InPlaceTheOldFileChangesOnlyOnceTheNewOneFits) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root: a private tmpfs, and nobody to write";
+  if (!confinement::CanFail()) GTEST_SKIP() << "needs seccomp filters (a file system without reservation)";
   const fs::path disk = dir / "disk", temporary = dir / "tmp";
   fs::create_directories(disk);
   fs::create_directories(temporary);
