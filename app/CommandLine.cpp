@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "component/ShownText.h"
+
 void PrintHelp(std::FILE* out) {
   std::fputs(
       "usage: orvanta [--help | --version]\n"
@@ -23,6 +25,6 @@ std::optional<int> HandleCommandLine(std::span<char* const> args, std::FILE* out
     std::fprintf(out, "orvanta %s\n", ORVANTA_VERSION);
     return kExitOk;
   }
-  std::fprintf(err, "orvanta: unknown argument '%s' (see orvanta --help)\n", args[0]);
+  std::fprintf(err, "orvanta: unknown argument %s (see orvanta --help)\n", component::ShownText(first).c_str());
   return kExitUsage;
 }

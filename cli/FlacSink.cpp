@@ -93,8 +93,9 @@ class Flac : public ExportSink {
     std::vector<uint8_t> sizes;
     Put(sizes, minFrameBytes_ == std::numeric_limits<uint32_t>::max() ? 0 : minFrameBytes_, 3);
     Put(sizes, maxFrameBytes_, 3);
-    if (lseek(fd_, 0, SEEK_CUR) >= 0 && pwrite(fd_, sizes.data(), sizes.size(), kFrameSizesAt) != 6)
-      return Fail("cannot complete the stream information");
+    if (lseek(fd_, 0, SEEK_CUR) < 0) return true;
+    const ssize_t n = pwrite(fd_, sizes.data(), sizes.size(), kFrameSizesAt);
+    if (n != 6) return Fail(std::strerror(n < 0 ? errno : EIO));
     return true;
   }
 

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdio>
 
+#include "component/ShownText.h"
+
 std::optional<long long> ParseInteger(std::string_view text, long long min, long long max) {
   long long value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -11,21 +13,7 @@ std::optional<long long> ParseInteger(std::string_view text, long long min, long
   return value;
 }
 
-std::string Printable(std::string_view text, size_t shown) {
-  std::string out;
-  for (const char ch : text.substr(0, shown)) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c < 32 || c == 127) {
-      char escaped[5];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-      out += escaped;
-    } else {
-      out += ch;
-    }
-  }
-  if (text.size() > shown) out += "...";
-  return out;
-}
+std::string Printable(std::string_view text) { return component::PrintableText(text); }
 
 void PrintOptions(std::span<const OptionText> options, std::FILE* out) {
   for (const auto& o : options) {

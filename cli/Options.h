@@ -38,9 +38,9 @@ inline std::string Quoted(std::string_view text) {
   return out;
 }
 
-// The text for a one-line message: control bytes as \xNN, texts longer than
-// shown bytes cut.
-std::string Printable(std::string_view text, size_t shown = 60);
+// The text for a one-line message, as every message shows a value: control
+// characters as \xNN, long texts cut in the middle (component/ShownText.h).
+std::string Printable(std::string_view text);
 
 // "--name" of an option.
 inline std::string LongName(std::string_view name) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,7 +21,10 @@ namespace {
 // A description is a few hundred bytes; anything this large is not one.
 constexpr size_t kLargestPreset = size_t{1} << 20;
 
-std::string Shown(const std::string& path) { return Quoted(Printable(path, path.size())); }
+// "-" is standard input, as for --programme.
+bool IsStandardInput(const std::string& path) { return path == "-"; }
+
+std::string Shown(const std::string& path) { return IsStandardInput(path) ? "standard input" : Quoted(Printable(path)); }
 
 std::string CannotRead(const std::string& path, int error) {
   return "cannot read " + Shown(path) + ": " + std::strerror(error);
@@ -28,11 +32,12 @@ std::string CannotRead(const std::string& path, int error) {
 
 // The whole file into text, or the reason it cannot be read.
 std::string ReadPresetFile(const std::string& path, std::string& text) {
-  const int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  const bool standardInput = IsStandardInput(path);
+  const int fd = standardInput ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return CannotRead(path, errno);
   struct stat st {};
   if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    close(fd);
+    if (!standardInput) close(fd);
     return CannotRead(path, EISDIR);
   }
   std::string error;
@@ -45,7 +50,7 @@ std::string ReadPresetFile(const std::string& path, std::string& text) {
     text.append(chunk, static_cast<size_t>(n));
     if (text.size() > kLargestPreset) error = Shown(path) + ": larger than 1 MiB, not a stored description";
   }
-  close(fd);
+  if (!standardInput) close(fd);
   return error;
 }
 
@@ -184,7 +189,18 @@ void CheckRanges(const component::ObjectEntry& entry) {
 
 std::string LoadPreset(TToneGen& generator, const std::string& path) {
   std::string text;
-  if (std::string error = ReadPresetFile(path, text); !error.empty()) return error;
+  if (IsStandardInput(path)) {
+    // Read once: play checks its options on a scratch generator first.
+    static const std::pair<std::string, std::string> kRead = [] {
+      std::pair<std::string, std::string> read;
+      read.second = ReadPresetFile("-", read.first);
+      return read;
+    }();
+    if (!kRead.second.empty()) return kRead.second;
+    text = kRead.first;
+  } else if (std::string error = ReadPresetFile(path, text); !error.empty()) {
+    return error;
+  }
   if (std::string error = CheckText(text); !error.empty()) return Shown(path) + ": " + error;
   RegisterToneGenClass();
   try {

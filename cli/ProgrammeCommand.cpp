@@ -147,12 +147,6 @@ std::string NothingDropped(const ProgrammeContext& c) {
   return {};
 }
 
-bool WriteOut(const std::string& text) {
-  if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0) return true;
-  std::fputs("tonegen: cannot write to standard output\n", stderr);
-  return false;
-}
-
 // Playing and exporting run in the companion where this build cannot (see
 // PlayProgram.h): this one then reads no programme file, which may be
 // standard input, for the companion to read.
@@ -200,8 +194,8 @@ int RunProgramme(std::span<char* const> args, char* const* argv) {
     printBuiltin = context.printBuiltin;
     exporting = !context.exportPath.empty();
   }
-  if (printBuiltin) return WriteOut(WriteProgramme(BuiltinProgramme())) ? 0 : kExitFailure;
-  if (list) return WriteOut(ListText(plan)) ? 0 : kExitFailure;
+  if (printBuiltin) return WriteStandardOutput(WriteProgramme(BuiltinProgramme())) ? 0 : kExitFailure;
+  if (list) return WriteStandardOutput(ListText(plan)) ? 0 : kExitFailure;
 #ifdef ORVANTA_HAVE_ALSA
   (void)argv;
   const StopSignals held;  // before any thread, and before the export's first write
@@ -237,9 +231,10 @@ extern const Command kProgrammeCommand = {
     "minutes. On a terminal a status line shows the step, its frequency and the\n"
     "time left; n or space ends the step, q quits. Step k starts k steps' minutes\n"
     "after the start, on the system's monotonic clock. --list prints the steps\n"
-    "instead, --export writes them to one audio file. Programme files: a line\n"
-    "'title: NAME', then a step a line, FREQUENCY [MINUTES] [WAVEFORM], # comments\n"
-    "(--print-builtin shows one). Exit status: 0 done or quit with q, 1 the device\n"
-    "or the file failed, 2 bad usage or a bad programme file; a stop signal ends\n"
-    "it by that signal (130 for Ctrl-C), after the sound's fade.\n",
+    "instead, --export writes them to one audio file, whole or not at all (see the\n"
+    "notes on files written below). Programme files: a line 'title: NAME', then a\n"
+    "step a line, FREQUENCY [MINUTES] [WAVEFORM], # comments (--print-builtin\n"
+    "shows one). Exit status: 0 done or quit with q, 1 the device or the file\n"
+    "failed, 2 bad usage or a bad programme file; a stop signal ends it by that\n"
+    "signal (130 for Ctrl-C), after the sound's fade.\n",
     false, ProgrammeTexts, RunProgramme};

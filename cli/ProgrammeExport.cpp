@@ -104,13 +104,15 @@ class Exporter {
  public:
   // `resampler`: each step's image goes through it first, when the format
   // is written at another rate than the tones'; `shape` is then the
-  // resampled one.
-  Exporter(const Plan& plan, TToneGen& generator, bool envelope, const ExportShape& shape, LoopResampler* resampler)
+  // resampled one. `shown`: the file as messages name it.
+  Exporter(const Plan& plan, TToneGen& generator, bool envelope, const ExportShape& shape, LoopResampler* resampler,
+           const std::string& shown)
       : plan_(plan),
         generator_(generator),
         envelope_(envelope),
         shape_(shape),
         resampler_(resampler),
+        shown_(shown),
         progress_(shape.TotalFrames()) {}
 
   // Writes every step to the sink; on a stop signal returns it.
@@ -148,8 +150,7 @@ class Exporter {
     // is a stop, not a failure to report.
     if (const int signal = stops_.Pending()) return Stopped(signal);
     progress_.Clear();
-    std::fprintf(stderr, "tonegen: cannot write the export: %s\n", why.c_str());
-    return {kExitFailure, 0};
+    return CannotWrite(shown_, why);
   }
   RunEnd Stopped(int signal) {
     progress_.Clear();
@@ -161,6 +162,7 @@ class Exporter {
   const bool envelope_;
   const ExportShape& shape_;
   LoopResampler* resampler_;
+  const std::string& shown_;
   Progress progress_;
   StopSignals stops_;
   uint64_t written_ = 0;
@@ -225,7 +227,7 @@ RunEnd ExportProgramme(const Plan& plan, TToneGen& generator, bool envelope, con
   else
     sink = MakeSoundFileSink(file.Descriptor(), *format, shape, why);
   if (!sink) return CannotWrite(shown, why.empty() ? std::strerror(errno) : why);
-  const RunEnd end = Exporter(plan, generator, envelope, shape, resampler ? &*resampler : nullptr).Write(*sink);
+  const RunEnd end = Exporter(plan, generator, envelope, shape, resampler ? &*resampler : nullptr, shown).Write(*sink);
   sink.reset();
   if (end.status != 0) return end;  // `file` goes, and the old file stays as it was
   if (!file.Commit()) return CannotWrite(shown, std::strerror(file.Error()));

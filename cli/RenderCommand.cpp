@@ -43,11 +43,9 @@ std::vector<OptionText> RenderTexts() { return Texts<ToneContext>(kOwnOptions); 
 // The image to standard output: a pipe, a terminal or whatever the shell
 // opened.
 int WriteStandardOutput(const TToneGen& generator) {
-  platform::OutputFile out = platform::OutputFile::StandardOutput();
-  if (out.Write(generator.GetDataBuffer(), static_cast<size_t>(generator.DataBufferSize())) && out.Commit()) return 0;
-  if (out.Error() == EPIPE) EndBySignal(SIGPIPE);  // its reader has gone: quietly, as a filter ends
-  std::fprintf(stderr, "tonegen: cannot write to standard output: %s\n", std::strerror(out.Error()));
-  return kExitFailure;
+  const std::string_view image(reinterpret_cast<const char*>(generator.GetDataBuffer()),
+                               static_cast<size_t>(generator.DataBufferSize()));
+  return ::WriteStandardOutput(image) ? 0 : kExitFailure;
 }
 
 int Render(std::span<char* const> args, char* const*) {
@@ -67,7 +65,7 @@ int Render(std::span<char* const> args, char* const*) {
   if (!generator.ExportFile(context.output)) {
     const int error = errno;
     if (error == EPIPE) EndBySignal(SIGPIPE);  // a FIFO's reader has gone
-    std::fprintf(stderr, "tonegen: cannot write %s: %s\n", Quoted(Printable(context.output, context.output.size())).c_str(),
+    std::fprintf(stderr, "tonegen: cannot write %s: %s\n", Quoted(Printable(context.output)).c_str(),
                  std::strerror(error));
     return kExitFailure;
   }
@@ -79,7 +77,7 @@ int Render(std::span<char* const> args, char* const*) {
 extern const Command kRenderCommand = {
     "render", "render -o FILE [options]",
     "render builds the tone's WAV image and writes it to FILE: the header, the\n"
-    "samples and 32 spare bytes. A regular file is replaced whole or not at all,\n"
-    "keeping its mode and owner; a device, FIFO or socket is written to; - is\n"
-    "standard output. It never uses the sound device.\n",
+    "samples and 32 spare bytes. FILE is replaced whole or not at all (see the\n"
+    "notes on files written below); - is standard output. It never uses the\n"
+    "sound device.\n",
     true, RenderTexts, Render};

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -18,6 +19,7 @@ struct VirtualFile {
   int fd = -1;
   bool seekable = false;
   sf_count_t position = 0, length = 0;
+  int error = 0;  // the system's reason for the first failed write
 
   static VirtualFile& Of(void* data) { return *static_cast<VirtualFile*>(data); }
   static sf_count_t Length(void* data) { return Of(data).length; }
@@ -36,15 +38,22 @@ struct VirtualFile {
     f.position += n;
     return n;
   }
+  // After a failed write the rest are taken and dropped: the export is
+  // abandoned at the next check of `error`, and libsndfile's own way out of
+  // a failed write loses its encoder's memory (Vorbis).
   static sf_count_t Write(const void* from, sf_count_t count, void* data) {
     VirtualFile& f = Of(data);
+    if (f.error != 0) return count;
     sf_count_t done = 0;
     while (done < count) {
       const auto* bytes = static_cast<const char*>(from) + done;
       const auto left = static_cast<size_t>(count - done);
       const ssize_t n = f.seekable ? pwrite(f.fd, bytes, left, f.position + done) : write(f.fd, bytes, left);
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
+      if (n <= 0) {
+        f.error = n < 0 ? errno : EIO;
+        return count;
+      }
       done += n;
     }
     f.position += done;
@@ -94,16 +103,21 @@ class SoundFile : public ExportSink {
   bool Finish() override {
     const int closed = sf_close(file_);
     file_ = nullptr;
-    if (closed != 0) error_ = sf_error_number(closed);
+    if (!Check(closed == 0)) return false;
     if (virtual_->seekable) lseek(virtual_->fd, virtual_->length, SEEK_SET);  // where the file ends
-    return closed == 0;
+    return true;
   }
 
   std::string Error() const override { return error_; }
 
  private:
+  // A failed write counts even where the library's encoder goes on as if
+  // it had not (the MP3 encoder does). The system's reason comes first:
+  // the library's own text for a failed write is no reason, and for some
+  // it prints a line to standard output as it makes it.
   bool Check(bool ok) {
-    if (!ok && error_.empty()) error_ = sf_strerror(file_);
+    ok = ok && virtual_->error == 0;
+    if (!ok && error_.empty()) error_ = virtual_->error != 0 ? std::strerror(virtual_->error) : sf_strerror(file_);
     return ok;
   }
 
@@ -129,7 +143,7 @@ std::unique_ptr<ExportSink> MakeSoundFileSink(int fd, ExportFormat format, const
   SF_VIRTUAL_IO io{VirtualFile::Length, VirtualFile::Seek, VirtualFile::Read, VirtualFile::Write, VirtualFile::Tell};
   SNDFILE* file = sf_open_virtual(&io, SFM_WRITE, &info, virtualFile.get());
   if (file == nullptr) {
-    error = sf_strerror(nullptr);
+    error = virtualFile->error != 0 ? std::strerror(virtualFile->error) : sf_strerror(nullptr);
     return nullptr;
   }
   sf_set_string(file, SF_STR_TITLE, shape.title.c_str());

@@ -19,11 +19,7 @@ int Store(std::span<char* const> args, char* const*) {
   if (const int status = Configure(ToneOptions(), args, context, ToneUse::kStore); status != 0) return status;
   if (std::string error = ApplyNotes(context); !error.empty()) return UsageError(error);
   const std::string text = StorePreset(generator);
-  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
-    std::fputs("tonegen: cannot write the description\n", stderr);
-    return kExitFailure;
-  }
-  return 0;
+  return WriteStandardOutput(text) ? 0 : kExitFailure;
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ std::string SetByNumber(ToneContext& c, std::string_view value) {
       return {};
     }
   }
-  return Quoted(value) + " is not " + std::to_string(Number(kChoices[0])) + " or " +
+  return Quoted(Printable(value)) + " is not " + std::to_string(Number(kChoices[0])) + " or " +
          std::to_string(Number(kChoices[1]));
 }
 
@@ -159,7 +159,7 @@ constexpr HelpText kAMNoteHelp =
     HelpText("partial row ") << kPartialRowRange << " frequency as a note name, after --note; repeatable";
 
 const Option<ToneContext> kToneOptions[] = {
-    {"load", 0, "FILE", "start from the stored description in FILE (at most 1 MiB)", SkipLoad},
+    {"load", 0, "FILE", "start from the stored description in FILE (at most 1 MiB; - for standard input)", SkipLoad},
     {"frequency", 'f', "HZ", kFrequencyHelp, SetWhole<kFrequencyRange, &G::SetFrequency>},
     {"duration", 'd', "MS", kDurationHelp, SetWhole<kDurationRange, &G::SetDuration>},
     {"waveform", 'w', "NAME|ORDINAL", kWaveformHelp, SetWaveform},

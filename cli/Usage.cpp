@@ -1,9 +1,14 @@
 #include "cli/Usage.h"
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <string_view>
 
 #include "cli/Command.h"
+#include "cli/StopSignals.h"
 #include "cli/ToneOptions.h"
+#include "platform/OutputFile.h"
 
 namespace {
 
@@ -13,7 +18,22 @@ constexpr std::string_view kNotes =
     "Long names are written whole. A setting given again takes the last value,\n"
     "in every command; --partial, --note and --am-note add up.\n"
     "\n"
-    "--load FILE applies first, then the other options on top of it.\n"
+    "--load FILE applies first, then the other options on top of it; --load -\n"
+    "reads the preset from standard input.\n"
+    "\n"
+    "Files written (render -o, programme --export): the new file is written\n"
+    "whole into a temporary file first and only then takes the old one's place,\n"
+    "with its permission bits, owner and group (never a set-user or set-group\n"
+    "bit). A stop, a kill, a full disk, a file-size limit or an I/O error while\n"
+    "writing leaves the old file byte for byte as it was, and no new file; a\n"
+    "failure is said with the system's reason (exit status 1), a stop ends with\n"
+    "128 + the signal. A symbolic link is followed and stays; a file it names\n"
+    "that is not there is made only when complete. A file with other hard\n"
+    "links, or in a folder the tool cannot write to (the temporary file is then\n"
+    "made in $TMPDIR, else /tmp), is copied over in place once complete, with\n"
+    "its room reserved and signals held: only a kill (SIGKILL), a crash or an\n"
+    "I/O error during that copy can leave it part old, part new. A device, FIFO\n"
+    "or socket is written to directly; render -o - writes standard output.\n"
     "\n"
     "Note names: A to G with # or + (sharp) or - (flat), after O0..O9 or any\n"
     "< and > to set or move the octave (4 at first, carried from one note to\n"
@@ -26,6 +46,15 @@ void Put(std::string_view text, std::FILE* out) { std::fwrite(text.data(), 1, te
 }  // namespace
 
 std::string_view UsageNotes() { return kNotes; }
+
+bool WriteStandardOutput(std::string_view text) {
+  std::fflush(stdout);  // what stdio holds goes first
+  platform::OutputFile out = platform::OutputFile::StandardOutput();
+  if (out.Write(text.data(), text.size()) && out.Commit()) return true;
+  if (out.Error() == EPIPE) EndBySignal(SIGPIPE);  // its reader has gone: quietly, as a filter ends
+  std::fprintf(stderr, "tonegen: cannot write to standard output: %s\n", std::strerror(out.Error()));
+  return false;
+}
 
 int UsageError(const std::string& message) {
   std::fprintf(stderr, "tonegen: %s (see tonegen --help)\n", message.c_str());

@@ -18,6 +18,11 @@ inline constexpr const char* kNotOntoATerminal =
 // "tonegen: MESSAGE (see tonegen --help)" on stderr; returns kExitUsage.
 int UsageError(const std::string& message);
 
+// Writes text to standard output; on failure says so on stderr with the
+// system's reason ("No space left on device", "Broken pipe") and returns
+// false.
+bool WriteStandardOutput(std::string_view text);
+
 // The paragraphs on --load and note names that follow the commands (blank
 // lines between paragraphs); the man page carries them too.
 std::string_view UsageNotes();

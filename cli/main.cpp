@@ -37,6 +37,9 @@ int main(int argc, char** argv) {
   // SIGPIPE, as it ends a filter, even where it was started with the signal
   // ignored (see StopSignals.h for the whole rule).
   std::signal(SIGPIPE, SIG_DFL);
+  // A file-size limit makes a write fail with EFBIG ("File too large"),
+  // reported as any other failed write, instead of killing the tool.
+  std::signal(SIGXFSZ, SIG_IGN);
   // The commands report every failure themselves; this is only a net, so
   // that nothing unforeseen ends in an abort.
   try {

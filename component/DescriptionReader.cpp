@@ -7,6 +7,7 @@
 #include <set>
 
 #include "component/DescriptionSyntax.h"
+#include "component/ShownText.h"
 
 namespace component {
 
@@ -121,13 +122,10 @@ class Parser {
     SkipSpaces();
     if (!AtEnd() && Peek() != '\n') Fail("unexpected text after the entry: " + Excerpt());
   }
-  // The rest of the line, shortened, for error messages.
+  // The start of the rest of the line, for error messages.
   std::string Excerpt() const {
     std::string_view rest = text_.substr(std::min(pos_, text_.size()));
-    std::string s(rest.substr(0, std::min<size_t>(rest.find('\n'), 24)));
-    for (char& c : s)
-      if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) c = '?';
-    return "'" + s + "'";
+    return ShownText(rest.substr(0, std::min<size_t>(rest.find('\n'), 24)));
   }
 
   std::string ReadName(bool dotted) {
@@ -135,7 +133,7 @@ class Parser {
     while (!AtEnd() && (IsNameChar(Peek()) || (dotted && Peek() == '.'))) ++pos_;
     const std::string_view name = text_.substr(start, pos_ - start);
     if (name.empty()) Fail("expected a name, found " + Excerpt());
-    if (!IsValidName(name, dotted)) Fail("bad name '" + std::string(name) + "'");
+    if (!IsValidName(name, dotted)) Fail("bad name " + ShownText(name));
     return std::string(name);
   }
 
@@ -190,8 +188,7 @@ class Parser {
                         Peek() == '-'))
       ++pos_;
     std::string_view token = text_.substr(start, pos_ - start);
-    std::string shown = "'";  // appended: GCC 12 at -O3 warns falsely on "'" + ... + "'"
-    shown.append(token).append("'");
+    const std::string shown = ShownText(token);
     if (token[0] == '$') {
       const std::string_view digits = token.substr(1);
       uint64_t v = 0;

@@ -1,20 +1,23 @@
 #include "platform/OutputFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
-#include <ctime>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+#include "platform/HeldSignals.h"
+#include "platform/TemporaryFile.h"
 
 namespace platform {
 
@@ -44,62 +47,42 @@ std::pair<std::string, std::string> SplitName(const std::string& path) {
   return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
 }
 
-// ".tmp" and six random letters or digits.
-std::string TemporaryName(int attempt) {
-  static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  unsigned char random[6];
-  if (getrandom(random, sizeof random, GRND_NONBLOCK) != sizeof random) {
-    const auto seed = static_cast<unsigned long>(clock()) ^ (static_cast<unsigned long>(getpid()) << 8);
-    for (size_t i = 0; i < sizeof random; ++i) random[i] = static_cast<unsigned char>((seed >> (3 * i)) + attempt);
+// Where a dangling symbolic link leads: the name, at the end of the chain
+// of links, that nothing has yet. The system followed the same chain a
+// moment before (with its protections) and found nothing at its end.
+bool DanglingLinkEnd(std::string path, std::string& end) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) {
+      if (errno != ENOENT) return false;
+      end = path;
+      return true;
+    }
+    if (!S_ISLNK(st.st_mode)) {  // made meanwhile: replaced as a new file would be
+      end = path;
+      return true;
+    }
+    std::vector<char> target(static_cast<size_t>(std::max<off_t>(st.st_size, PATH_MAX)) + 1);
+    const ssize_t n = readlink(path.c_str(), target.data(), target.size() - 1);
+    if (n < 0) return false;
+    const std::string next(target.data(), static_cast<size_t>(n));
+    path = next.starts_with('/') ? next : SplitName(path).first + "/" + next;
   }
-  std::string name = ".tmp";
-  for (const unsigned char r : random) name += kLetters[r % (sizeof kLetters - 1)];
-  return name;
-}
-
-// A temporary file in folder: unnamed (O_TMPFILE), so that a process killed
-// while writing leaves nothing behind, or, on a file system that has no
-// unnamed files, under a new name (then in name). -1 and errno.
-int CreateTemporary(int folder, mode_t mode, std::string& name) {
-  name.clear();
-  const int fd = openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
-  if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    name = TemporaryName(attempt);
-    const int named = openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, mode);
-    if (named >= 0 || errno != EEXIST) return named;
-  }
-  name.clear();
-  return -1;
-}
-
-// Gives an unnamed temporary file a name in folder, to be renamed over the
-// target. false and errno.
-bool NameTemporary(int fd, int folder, std::string& name) {
-  const std::string self = "/proc/self/fd/" + std::to_string(fd);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    name = TemporaryName(attempt);
-    int linked = linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW);
-    if (linked != 0 && errno == ENOENT) linked = linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH);  // no /proc
-    if (linked == 0) return true;
-    if (errno != EEXIST) break;
-  }
-  name.clear();
+  errno = ELOOP;
   return false;
 }
 
-// The old file's owner, group and mode on the new one, as far as the
-// process may set them. A set-user or set-group bit is dropped with the
-// owner or group it belonged to.
+bool BeyondSizeLimit(uint64_t size) {
+  rlimit limit{};
+  return getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && size > limit.rlim_cur;
+}
+
+// The old file's owner, group and permission bits on the new one, as far as
+// the process may set them; never a set-user, set-group or sticky bit,
+// which belonged to the old content.
 void KeepOwnerAndMode(int fd, const struct stat& old) {
   if (fchown(fd, old.st_uid, old.st_gid) != 0) (void)fchown(fd, static_cast<uid_t>(-1), old.st_gid);
-  mode_t mode = old.st_mode & 07777;
-  struct stat now {};
-  if (fstat(fd, &now) == 0) {
-    if (now.st_uid != old.st_uid) mode &= ~S_ISUID;
-    if (now.st_gid != old.st_gid) mode &= ~S_ISGID;
-  }
-  (void)fchmod(fd, mode);
+  (void)fchmod(fd, old.st_mode & 0777);
 }
 
 // A Unix socket is not opened but connected to.
@@ -122,27 +105,61 @@ int ConnectSocket(const std::string& path) {
   return fd;
 }
 
-// write() with SIGPIPE held back: a reader that has gone gives EPIPE. A
-// SIGPIPE this raised (a pipe raises it also for a write that got part of
-// its bytes through) is taken back; one that was pending before stays.
-ssize_t WriteWithoutSigpipe(int fd, const void* data, size_t size) {
-  sigset_t pipeSignal, old, pending;
-  sigemptyset(&pipeSignal);
-  sigaddset(&pipeSignal, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &pipeSignal, &old);
-  sigpending(&pending);
-  const bool wasPending = sigismember(&pending, SIGPIPE) == 1;
-  const ssize_t n = write(fd, data, size);
-  const int error = errno;
-  sigpending(&pending);
-  if (!wasPending && sigismember(&pending, SIGPIPE) == 1) {
-    const timespec now{};
-    while (sigtimedwait(&pipeSignal, nullptr, &now) < 0 && errno == EINTR) {
-    }
+// write() with SIGPIPE and SIGXFSZ held back and taken back: a reader gone
+// gives EPIPE, a file-size limit EFBIG.
+ssize_t WriteHeld(int fd, const void* data, size_t size) {
+  ssize_t n = 0;
+  int error = 0;
+  {
+    const HeldSignals held(HeldSignals::Of({SIGPIPE, SIGXFSZ}), {SIGPIPE, SIGXFSZ});
+    n = write(fd, data, size);
+    error = errno;
   }
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
   errno = error;
   return n;
+}
+
+// Copies bytes [begin, end) of the file `from` to the same place in `to`.
+// false and errno.
+bool CopyRange(int from, int to, off_t begin, off_t end) {
+  off_t in = begin, out = begin;
+  while (in < end) {
+    const ssize_t n = copy_file_range(from, &in, to, &out, static_cast<size_t>(end - in), 0);
+    if (n > 0) continue;
+    if (n == 0) {
+      errno = EIO;  // the temporary file is shorter than what was written to it
+      return false;
+    }
+    if (errno == EINTR) continue;
+    if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
+    break;  // no copy between these two files: by hand
+  }
+  std::vector<char> buffer(1 << 20);
+  while (in < end) {
+    const ssize_t got = pread(from, buffer.data(), static_cast<size_t>(std::min<off_t>(end - in, 1 << 20)), in);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      if (got == 0) errno = EIO;
+      return false;
+    }
+    for (ssize_t done = 0; done < got;) {
+      const ssize_t put = pwrite(to, buffer.data() + done, static_cast<size_t>(got - done), in + done);
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) {
+        if (put == 0) errno = EIO;
+        return false;
+      }
+      done += put;
+    }
+    in += got;
+  }
+  return true;
+}
+
+// The temporary folder for a file whose own folder takes none.
+std::string TemporaryFolder() {
+  const char* tmpdir = std::getenv("TMPDIR");
+  return tmpdir != nullptr && tmpdir[0] == '/' ? tmpdir : "/tmp";
 }
 
 }  // namespace
@@ -152,8 +169,7 @@ class OutputFileOpener {
  public:
   explicit OutputFileOpener(uint64_t sizeHint) : sizeHint_(sizeHint) {}
 
-  // Undoes what was done so far (a dangling link's target created, a
-  // folder opened) and keeps the reason.
+  // Undoes what was done so far and keeps the reason.
   OutputFile Failed(int error) {
     file_.Abort();
     file_.kind_ = OutputFile::Kind::kNone;
@@ -184,7 +200,9 @@ class OutputFileOpener {
   // A regular file that exists, under its real name.
   OutputFile Existing(const std::string& real, const struct stat& st) {
     if (faccessat(AT_FDCWD, real.c_str(), W_OK, AT_EACCESS) != 0) return Failed(errno);
+    if (BeyondSizeLimit(sizeHint_)) return Failed(EFBIG);
     file_.replacesData_ = st.st_size > 0;
+    file_.existed_ = true;
     if (st.st_nlink > 1) return InPlace(real, st);
     if (!OpenFolder(real)) return Failed(errno);
     const int fd = CreateTemporary(file_.folder_, 0600, file_.temporary_);
@@ -200,6 +218,7 @@ class OutputFileOpener {
 
   OutputFile New(const std::string& path) {
     if (path.ends_with('/')) return Failed(ENOENT);  // a folder that is not there
+    if (BeyondSizeLimit(sizeHint_)) return Failed(EFBIG);
     if (!OpenFolder(path)) return Failed(errno);
     const int fd = CreateTemporary(file_.folder_, 0666, file_.temporary_);
     if (fd < 0) return Failed(errno);
@@ -208,22 +227,11 @@ class OutputFileOpener {
     return std::move(file_);
   }
 
-  // A link to nothing: the system creates its target (following the link
-  // as it would for any program, with its protections), which the new file
-  // then replaces.
+  // A link to nothing: the new file is made where it leads, at Commit.
   OutputFile ThroughDanglingLink(const std::string& path) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd < 0) return Failed(errno);
-    struct stat st {};
-    fstat(fd, &st);
-    close(fd);
-    char* real = realpath(path.c_str(), nullptr);
-    if (real == nullptr) return Failed(errno);
-    file_.created_ = real;
-    std::free(real);
-    file_.createdDevice_ = st.st_dev;
-    file_.createdInode_ = st.st_ino;
-    return New(file_.created_);
+    std::string end;
+    if (!DanglingLinkEnd(path, end)) return Failed(errno);
+    return New(end);
   }
 
  private:
@@ -232,30 +240,35 @@ class OutputFileOpener {
   bool OpenFolder(const std::string& path) {
     const auto [folder, base] = SplitName(path);
     file_.final_ = base;
+    return OpenFolderNamed(folder);
+  }
+
+  bool OpenFolderNamed(const std::string& folder) {
     file_.folder_ = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     file_.folderSyncable_ = file_.folder_ >= 0;
     if (file_.folder_ < 0 && errno == EACCES) file_.folder_ = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     return file_.folder_ >= 0;
   }
 
+  // The old file stays open for Commit's copy; the new content goes to a
+  // temporary file beside it or, where its folder takes none, in the
+  // temporary folder.
   OutputFile InPlace(const std::string& real, const struct stat& st) {
-    if (file_.folder_ >= 0) close(file_.folder_);
-    file_.folder_ = -1;
+    file_.target_ = open(real.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (file_.target_ < 0) return Failed(errno);
+    file_.oldSize_ = st.st_size;
     file_.final_.clear();
-    const int fd = open(real.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    int fd = -1;
+    if (file_.folder_ >= 0 || OpenFolder(real)) fd = CreateTemporary(file_.folder_, 0600, file_.temporary_);
+    if (fd < 0 && (errno == EACCES || errno == EPERM)) {
+      if (file_.folder_ >= 0) close(file_.folder_);
+      file_.folder_ = -1;
+      if (OpenFolderNamed(TemporaryFolder())) fd = CreateTemporary(file_.folder_, 0600, file_.temporary_);
+    }
     if (fd < 0) return Failed(errno);
     file_.fd_ = fd;
+    file_.folderSyncable_ = false;  // the temporary file's folder: nothing there to keep
     file_.kind_ = OutputFile::Kind::kInPlace;
-    file_.oldSize_ = st.st_size;
-    if (sizeHint_ > static_cast<uint64_t>(st.st_size)) {
-      rlimit limit{};
-      if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && sizeHint_ > limit.rlim_cur)
-        return Failed(EFBIG);
-      if (sizeHint_ <= static_cast<uint64_t>(LLONG_MAX) &&
-          fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(sizeHint_)) != 0 && errno != EOPNOTSUPP &&
-          errno != ENOSYS)
-        return Failed(errno);
-    }
     return std::move(file_);
   }
 
@@ -294,16 +307,13 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
   error_ = std::exchange(other.error_, 0);
   folder_ = std::exchange(other.folder_, -1);
   folderSyncable_ = other.folderSyncable_;
-  temporary_ = std::move(other.temporary_);
+  temporary_ = std::exchange(other.temporary_, {});
   final_ = std::move(other.final_);
   replacesData_ = other.replacesData_;
+  existed_ = other.existed_;
+  target_ = std::exchange(other.target_, -1);
   oldSize_ = other.oldSize_;
-  created_ = std::move(other.created_);
-  createdDevice_ = other.createdDevice_;
-  createdInode_ = other.createdInode_;
   guardPipe_ = other.guardPipe_;
-  other.temporary_.clear();
-  other.created_.clear();
   return *this;
 }
 
@@ -321,7 +331,7 @@ bool OutputFile::Write(const void* data, size_t size) {
   if (error_ != 0) return false;
   const auto* bytes = static_cast<const uint8_t*>(data);
   while (size > 0) {
-    const ssize_t n = guardPipe_ ? WriteWithoutSigpipe(fd_, bytes, size) : write(fd_, bytes, size);
+    const ssize_t n = WriteHeld(fd_, bytes, size);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return Fail(errno);
     if (n == 0) return Fail(EIO);
@@ -338,43 +348,81 @@ bool OutputFile::Commit() {
     return false;
   }
   bool ok = true;
-  if (kind_ == Kind::kInPlace) {
-    const off_t end = lseek(fd_, 0, SEEK_CUR);
-    ok = (end >= 0 && ftruncate(fd_, end) == 0) || Fail(errno);
+  if (kind_ == Kind::kReplace) ok = CommitReplace();
+  if (kind_ == Kind::kInPlace) ok = CommitInPlace();
+  if (fd_ >= 0) {
+    ok = (close(std::exchange(fd_, -1)) == 0 || Fail(errno)) && ok;
   }
-  if (ok && replacesData_) ok = fsync(fd_) == 0 || Fail(errno);
-  if (ok && kind_ == Kind::kReplace && temporary_.empty())
-    ok = NameTemporary(fd_, folder_, temporary_) || Fail(errno);
-  const int fd = std::exchange(fd_, -1);
-  ok = (close(fd) == 0 || Fail(errno)) && ok;
-  if (ok && kind_ == Kind::kReplace) {
-    ok = renameat(folder_, temporary_.c_str(), folder_, final_.c_str()) == 0 || Fail(errno);
-    if (ok) {
-      temporary_.clear();
-      created_.clear();
-      // The rename is done: a folder that cannot be flushed is reported,
-      // though the new file is in place.
-      if (replacesData_ && folderSyncable_) ok = fsync(folder_) == 0 || Fail(errno);
-    }
-  }
-  Abort();  // whatever is left: the temporary file after a failure, the folder
+  Abort();  // whatever is left: the temporary file after a failure, the folders
   return ok;
 }
 
+// The temporary file, flushed when it replaces data, takes the name: linked
+// to it when nothing was there, else named and renamed over the old file.
+bool OutputFile::CommitReplace() {
+  if (replacesData_ && fsync(fd_) != 0) return Fail(errno);
+  // A stop between the naming and the rename would leave the name behind.
+  const HeldSignals held(HeldSignals::All(), {SIGPIPE, SIGXFSZ});
+  if (temporary_.empty() && !existed_) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    if (linkat(AT_FDCWD, self.c_str(), folder_, final_.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+        (errno == ENOENT && linkat(fd_, "", folder_, final_.c_str(), AT_EMPTY_PATH) == 0))
+      return true;
+    if (errno != EEXIST) return Fail(errno);
+    // made meanwhile by someone else: replaced, as it would have been
+  }
+  if (temporary_.empty() && !NameTemporary(fd_, folder_, temporary_)) return Fail(errno);
+  if (close(std::exchange(fd_, -1)) != 0) return Fail(errno);
+  if (renameat(folder_, temporary_.c_str(), folder_, final_.c_str()) != 0) return Fail(errno);
+  temporary_.clear();
+  // The rename is done: a folder that cannot be flushed is reported, though
+  // the new file is in place.
+  if (replacesData_ && folderSyncable_ && fsync(folder_) != 0) return Fail(errno);
+  return true;
+}
+
+// The whole new content is in the temporary file: made sure to fit, then
+// copied over the old file's bytes.
+bool OutputFile::CommitInPlace() {
+  const off_t end = lseek(fd_, 0, SEEK_CUR);
+  if (end < 0) return Fail(errno);
+  if (BeyondSizeLimit(static_cast<uint64_t>(end))) return Fail(EFBIG);
+  const HeldSignals held(HeldSignals::All(), {SIGPIPE, SIGXFSZ});
+  // The room first. Where the file system reserves none, the part beyond the
+  // old end is written first: the old bytes are still all there if it fails.
+  off_t copied = end;
+  if (end > oldSize_ && fallocate(target_, FALLOC_FL_KEEP_SIZE, 0, end) != 0) {
+    if (errno != EOPNOTSUPP && errno != ENOSYS) {
+      const int error = errno;
+      (void)ftruncate(target_, oldSize_);  // gives back what was reserved
+      return Fail(error);
+    }
+    if (!CopyRange(fd_, target_, oldSize_, end)) {
+      const int error = errno;
+      (void)ftruncate(target_, oldSize_);
+      return Fail(error);
+    }
+    copied = oldSize_;
+  }
+  if (!CopyRange(fd_, target_, 0, copied)) return Fail(errno);
+  if (ftruncate(target_, end) != 0) return Fail(errno);
+  struct stat st {};
+  if (fstat(target_, &st) == 0 && (st.st_mode & (S_ISUID | S_ISGID | S_ISVTX)) != 0)
+    (void)fchmod(target_, st.st_mode & 0777);  // new content: its old privileges go
+  if (replacesData_ && fsync(target_) != 0) return Fail(errno);
+  if (close(std::exchange(target_, -1)) != 0) return Fail(errno);
+  return true;
+}
+
 void OutputFile::Abort() {
-  // In place with nothing written yet: the file is as it was; cutting it at
-  // its old length gives back space reserved beyond its end.
-  if (kind_ == Kind::kInPlace && fd_ >= 0 && lseek(fd_, 0, SEEK_CUR) == 0) (void)ftruncate(fd_, oldSize_);
-  Close();
+  // The name goes while the file is still open: a FUSE file system then
+  // hides it until the close and removes it then. Removed after the close,
+  // it can race the close's release there and be kept hidden for good.
   if (!temporary_.empty()) unlinkat(folder_, temporary_.c_str(), 0);
   temporary_.clear();
-  if (!created_.empty()) {
-    struct stat st {};
-    if (lstat(created_.c_str(), &st) == 0 && st.st_dev == createdDevice_ && st.st_ino == createdInode_ &&
-        st.st_size == 0)
-      unlink(created_.c_str());
-    created_.clear();
-  }
+  Close();
+  if (target_ >= 0) close(target_);
+  target_ = -1;
   if (folder_ >= 0) close(folder_);
   folder_ = -1;
 }

@@ -10,24 +10,30 @@
 // A long stream is written the same way, in as many Write calls as it takes
 // (or by writing Descriptor() directly, see below); Commit makes it the file.
 //
-// What Open does with each kind of name:
+// Every file target is written into a temporary file first (see
+// TemporaryFile.h), and only Commit touches the target, once the whole new
+// content is there: a stop, a kill, a full disk, a file-size limit or an
+// I/O error while writing leaves the old file as it was (or no file).
 //
 //   name                                  written
 //   ------------------------------------  -------------------------------------
-//   a new file                            into a temporary file in the same
-//                                         folder, renamed to the name at
-//                                         Commit; mode 0666 less the umask,
-//                                         as open() would give
+//   a new file, or a dangling symbolic    into a temporary file in the same
+//   link (which is followed: the file it  folder, which Commit gives the name;
+//   names is made, the link stays)        mode 0666 less the umask
 //   an existing regular file, or a        the same, renamed over the file; the
-//   symbolic link to one                  old file's mode, and its owner and
-//                                         group where the process may set
-//                                         them, are kept. A link is followed
-//                                         (its target is replaced, the link
-//                                         stays), a dangling one creates its
-//                                         target.
-//   a regular file with other hard        in place, so that every name sees
-//   links; a writable file in a folder    the new bytes (see "In place")
-//   that takes no temporary file
+//   symbolic link to one                  old file's permission bits, and its
+//                                         owner and group where the process
+//                                         may set them, are kept (set-user,
+//                                         set-group and sticky bits are not).
+//                                         A link is followed: its target is
+//                                         replaced, the link stays.
+//   a regular file with other hard        into a temporary file in the same
+//   links; a writable file in a folder    folder, or in the temporary folder
+//   that takes no temporary file          ($TMPDIR, else /tmp) where that
+//                                         folder takes none; Commit copies it
+//                                         over the old file, in place, so that
+//                                         every name sees the new bytes (see
+//                                         "In place")
 //   a character or block device, FIFO,    opened and written directly; never
 //   socket or terminal                    created, renamed over or removed (a
 //                                         FIFO's open waits for its reader)
@@ -35,35 +41,35 @@
 //   /proc/self/fd/N                       process, written where it stands
 //   StandardOutput()                      a copy of descriptor 1
 //
-// The temporary file has no name until Commit (O_TMPFILE), so a process
-// killed while writing leaves nothing; where the file system has no unnamed
-// files it is ".tmpXXXXXX" from the start. An existing file that the
-// process may not write is refused (EACCES), even where its folder would let
-// it be replaced.
+// An existing file that the process may not write is refused (EACCES),
+// even where its folder would let it be replaced. A size given to Open
+// beyond the process's file-size limit is refused (EFBIG) before anything is
+// made. Write reports a limit as EFBIG, never dies of SIGXFSZ.
 //
 // Durability: a file that replaces an existing non-empty file is flushed to
 // the disk (fsync) before the rename, and the folder after it, so that a
 // crash leaves the old file or the new one. A new (or empty) file has nothing
 // to lose and is not flushed: writing it costs what cp costs.
 //
-// In place: the file is overwritten from its start and, at Commit, cut at
-// the descriptor's offset (the end of what Write wrote). When Open is given
-// the size, a size beyond the process's file-size limit is refused and the
-// disk space is reserved before a byte changes, so a full disk fails with
-// the old file whole. A failure after the first byte (an I/O error, the
-// process killed) leaves the file with part of the new bytes; an in-place
-// file is flushed at Commit when it held anything.
+// In place: Commit first makes sure the new content fits (the file-size
+// limit; the disk space, reserved with fallocate, or where the file system
+// cannot reserve, by writing the part beyond the old file's end first),
+// then, with the process's signals held back, copies the rest over the old
+// bytes, cuts the file at the new length and flushes it. A failure before
+// the copy leaves the old file whole; only a kill (SIGKILL), a crash or an
+// I/O error during that last copy can leave it part old, part new.
 //
 // Failures: every call that can fail returns false and keeps the system's
 // reason (an errno value) in Error(); the first failure sticks. Abort, or
 // destroying an OutputFile that was not committed, removes the temporary
 // file and leaves the old file as it was. Writing to a pipe or socket whose
 // reader has gone fails with EPIPE instead of raising SIGPIPE (Write only: a
-// caller that writes Descriptor() itself to a pipe must handle SIGPIPE).
+// caller that writes Descriptor() itself to a pipe must handle SIGPIPE, and
+// SIGXFSZ for a file).
 //
 // Writing Descriptor() directly (a library that takes a descriptor): leave
 // its offset at the end of the data before Commit. Seekable() tells whether
-// the target can be sought (a regular file) or is a stream.
+// the target can be sought (a file: the temporary one) or is a stream.
 //
 // Not thread-safe: one OutputFile belongs to one thread at a time.
 #include <cstddef>
@@ -108,23 +114,26 @@ class OutputFile {
 
  private:
   bool Fail(int error);
+  bool CommitReplace();
+  bool CommitInPlace();
   void Close();
 
   Kind kind_ = Kind::kNone;
-  int fd_ = -1;
+  int fd_ = -1;  // the temporary file, or a direct target
   int error_ = 0;
-  // kReplace: the folder, the temporary file's name in it (empty while it
-  // has none) and the name it gets. kReplace and kInPlace: whether an
-  // existing non-empty file is being replaced (it is flushed then).
+  // kReplace and kInPlace: the temporary file's folder, its name there
+  // (empty while it has none) and whether an existing non-empty file is
+  // being replaced (it is flushed then). kReplace: the name it gets, and
+  // whether a file of that name was there at Open (else it is linked to the
+  // name, never renamed over one).
   int folder_ = -1;
   bool folderSyncable_ = false;
   std::string temporary_, final_;
   bool replacesData_ = false;
-  int64_t oldSize_ = 0;  // kInPlace: the length it had
-  // A dangling link's target, created empty at Open to learn where it lives:
-  // removed again by Abort (identified by device and inode).
-  std::string created_;
-  uint64_t createdDevice_ = 0, createdInode_ = 0;
+  bool existed_ = false;
+  // kInPlace: the old file, open for writing, and the length it had.
+  int target_ = -1;
+  int64_t oldSize_ = 0;
   bool guardPipe_ = false;  // direct targets: turn SIGPIPE into EPIPE
 
   friend class OutputFileOpener;

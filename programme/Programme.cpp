@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "component/ShownText.h"
 #include "programme/BuiltinProgramme.h"
 
 namespace {
@@ -47,24 +48,8 @@ std::string RangeText() {
   return std::to_string(TToneGen::kFrequencyRange.low) + " to " + std::to_string(TToneGen::kFrequencyRange.high);
 }
 
-// A word for a message: in quotes, control bytes as \xNN, long words cut.
-std::string Shown(std::string_view word) {
-  constexpr size_t kShown = 40;
-  std::string out = "'";
-  for (const char ch : word.substr(0, kShown)) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c < 32 || c == 127) {
-      constexpr char kHex[] = "0123456789ABCDEF";
-      out += "\\x";
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    } else {
-      out += ch;
-    }
-  }
-  if (word.size() > kShown) out += "...";
-  return out + "'";
-}
+// A word for a message, as every message shows a value.
+std::string Shown(std::string_view word) { return component::ShownText(word); }
 
 // Splits "WHOLE[.FRACTION]" (or a comma) into its two digit runs.
 bool SplitDecimal(std::string_view text, std::string_view& whole, std::string_view& fraction) {

@@ -142,9 +142,10 @@ class TToneGen : public TComponent {
   uint8_t* GetDataBuffer() const { return DataBuffer; }
   // Writes the image as last built (never building it) to the file, as
   // platform::OutputFile writes: a regular file is replaced whole or not at
-  // all, keeping its mode and owner; a device, FIFO or socket is written to.
-  // False when there is no image (errno ENODATA) or the file could not be
-  // written (errno says why; the old file is as it was).
+  // all, keeping its permission bits and owner; a device, FIFO or socket is
+  // written to. False when there is no image (errno ENODATA) or the file
+  // could not be written (errno says why, EFBIG past a file-size limit
+  // without SIGXFSZ; the old file is as it was).
   LongBool ExportFile(const std::string& fileName);
   int32_t SetNote(const std::string& note);
   float SetAMNote(TTGAMLevel level, const std::string& note);

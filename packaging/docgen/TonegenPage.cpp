@@ -77,6 +77,9 @@ std::string TonegenPage(std::string_view version, std::string_view date) {
 
   page.Section("ENVIRONMENT");
   page.Item(roff::Bold("ORVANTA_SOUND_DEBUG"), "set to 1, play prints why the sound device could not play");
+  page.Item(roff::Bold("TMPDIR"),
+            "the folder where a file whose own folder the tool cannot write to is made before it is copied over the "
+            "old one (/tmp when unset)");
 
   page.Section("EXAMPLES");
   page.Unfilled(roff::Escape(

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/ExportFormat.h"
@@ -22,6 +23,7 @@
 #include "cli/FlacSink.h"
 #include "cli/LoopResampler.h"
 #include "cli/ProgrammeExport.h"
+#include "platform/testing/Confinement.h"
 #include "tests/cli/ToolProcess.h"
 
 namespace {
@@ -236,9 +238,11 @@ TEST_F(ExportTest, AStoppedExportLeavesNothingButTheFileItWouldReplace) {
                   const_cast<char*>("600"), const_cast<char*>("--export"), path.data(), nullptr};
   pid_t pid = 0;
   ASSERT_EQ(posix_spawn(&pid, TONEGEN_PATH, nullptr, nullptr, argv, environ), 0);
-  // Stopped as soon as its temporary file has grown (10 hours would not fit).
-  for (int i = 0; i < 500 && Files().size() < 2; ++i) usleep(10000);
-  usleep(100000);
+  // Stopped once it has written a megabyte (10 hours would not fit), or
+  // after a while on a kernel that counts no process's I/O.
+  for (int i = 0; i < 500 && confinement::BytesWritten(pid) >= 0 && confinement::BytesWritten(pid) < (1 << 20); ++i)
+    usleep(10000);
+  if (!fs::exists("/proc/self/io")) usleep(300000);
   kill(pid, SIGTERM);
   int status = 0;
   waitpid(pid, &status, 0);
@@ -277,6 +281,31 @@ TEST_F(ExportTest, AFolderItCannotWriteInIsReportedWithNothingLeft) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "tonegen: cannot write '" + (dir / "none" / "p.flac").string() + "': No such file or directory\n");
   EXPECT_EQ(Files(), std::vector<std::string>{});
+}
+
+// Every format gives the system's reason when its writes fail (a full disk:
+// the full device, through a link named for the format); a pipe whose
+// reader has gone ends the export quietly by SIGPIPE, as it ends a filter.
+TEST_F(ExportTest, EveryFormatSaysWhyItsWritesFailed) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  close(ends[0]);
+  for (const char* extension : {".wav", ".flac", ".ogg", ".mp3"}) {
+    const fs::path full = dir / (std::string("full") + extension), piped = dir / (std::string("piped") + extension);
+    fs::create_symlink("/dev/full", full);
+    fs::create_symlink("/proc/self/fd/1", piped);
+    const auto run = [&](const fs::path& target) {
+      return tooltest::Run(dir, {"programme", "--rate", "44100", "--minutes", "0.05", "--export", target.string()},
+                           TONEGEN_PATH, ends[1]);
+    };
+    const tooltest::Result onFull = run(full);
+    EXPECT_EQ(onFull.status, 1) << full;
+    EXPECT_EQ(onFull.err, "tonegen: cannot write '" + full.string() + "': No space left on device\n");
+    const tooltest::Result onPipe = run(piped);
+    EXPECT_EQ(onPipe.status, 128 + SIGPIPE) << piped;
+    EXPECT_EQ(onPipe.err, "") << piped;
+  }
+  close(ends[1]);
 }
 
 TEST(ExportPlanTest, StepsEndOnTheirSumRoundedToTheFrame) {

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/testing/Confinement.h"
 #include "tests/cli/ToolProcess.h"
 #include "tonegen/ToneGen.h"
 #include "tonegen/ToneSettings.h"
@@ -226,9 +227,10 @@ TEST_F(RenderTest, StandardOutputTakesTheImage) {
       << "no file named - or anything else";
 }
 
-// Standard output that takes nothing: status 1 and the system's reason; a
-// reader gone ends the tool quietly by SIGPIPE, as it ends a filter, even
-// when the tool was started with SIGPIPE ignored.
+// Standard output that takes nothing, for every command that writes there:
+// a full device gives status 1 and the system's reason; a reader gone ends
+// the tool quietly by SIGPIPE, as it ends a filter, even when the tool was
+// started with SIGPIPE ignored.
 TEST_F(RenderTest, StandardOutputThatFailsSaysWhy) {
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
@@ -240,20 +242,46 @@ TEST_F(RenderTest, StandardOutputThatFailsSaysWhy) {
     std::string err;
   } cases[] = {{ends[1], 128 + SIGPIPE, ""},
                {full, 1, "tonegen: cannot write to standard output: No space left on device\n"}};
+  const std::vector<std::vector<std::string>> commands = {{"render", "-o", "-", "--duration", "3000"},
+                                                          {"store", "--frequency", "1234"},
+                                                          {"programme", "--list"},
+                                                          {"programme", "--print-builtin"}};
   struct sigaction saved {};
   sigaction(SIGPIPE, nullptr, &saved);
   for (const bool ignored : {false, true}) {
     std::signal(SIGPIPE, ignored ? SIG_IGN : SIG_DFL);  // inherited by the tool
     for (const auto& c : cases) {
       if (c.fd < 0) continue;
-      const Result r = tooltest::Run(dir, {"render", "-o", "-", "--duration", "3000"}, TONEGEN_PATH, c.fd);
-      EXPECT_EQ(r.status, c.status) << ignored;
-      EXPECT_EQ(r.err, c.err);
+      for (const auto& command : commands) {
+        const Result r = tooltest::Run(dir, command, TONEGEN_PATH, c.fd);
+        EXPECT_EQ(r.status, c.status) << command[0] << " " << command[1] << ", SIGPIPE ignored: " << ignored;
+        EXPECT_EQ(r.err, c.err) << command[0] << " " << command[1];
+      }
     }
   }
   sigaction(SIGPIPE, &saved, nullptr);
   close(ends[1]);
   if (full >= 0) close(full);
+}
+
+// A file-size limit below the image: said as the write's failure, not died
+// of (SIGXFSZ), and nothing left.
+TEST_F(RenderTest, AFileSizeLimitIsAFailedWrite) {
+  confinement::Conditions limited;
+  limited.fileSizeLimit = 10 * 1024;
+  for (const bool existing : {false, true}) {
+    if (existing) tooltest::WriteText(target, "the old file");
+    const confinement::Started tool =
+        confinement::Start(TONEGEN_PATH, {"render", "-o", target, "--duration", "30000"}, limited);
+    ASSERT_GE(tool.pid, 0);
+    const std::string err = confinement::ReadAll(tool.errorOutput);
+    int status = 0;
+    waitpid(tool.pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_EQ(err, "tonegen: cannot write '" + target + "': File too large\n");
+    EXPECT_EQ(existing ? ReadText(target) : std::string(), existing ? "the old file" : "");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), existing ? 1 : 0);
+  }
 }
 
 TEST_F(RenderTest, UnwritableFileFailsWithTheSystemsReason) {

@@ -77,6 +77,26 @@ TEST_F(StoreTest, StoringALoadedPresetGivesItBack) {
   EXPECT_EQ(r.out, kPreset);
 }
 
+// --load - is standard input, as --programme - is: not a file named "-"
+// (there is one, in the folder the tool runs in).
+TEST_F(StoreTest, LoadDashReadsStandardInput) {
+  tooltest::WriteText(dir / "-", "not a preset");
+  const auto fromStandardInput = [this](const std::string& command, const std::string& input) {
+    return tooltest::Run(dir, {"-c", "cd '" + dir.string() + "' && '" + TONEGEN_PATH + "' " + command + " < " + input},
+                         "/bin/sh");
+  };
+  const Result stored = fromStandardInput("store --load -", "preset.txt");
+  EXPECT_EQ(stored.status, 0) << stored.err;
+  EXPECT_EQ(stored.out, kPreset);
+  const Result rendered = fromStandardInput("render -o piped.wav --load -", "preset.txt");
+  EXPECT_EQ(rendered.status, 0) << rendered.err;
+  EXPECT_EQ(Run({"render", "-o", target, "--load", preset}).status, 0);
+  EXPECT_EQ(tooltest::ReadText(dir / "piped.wav"), tooltest::ReadText(target));
+  const Result empty = fromStandardInput("store --load -", "/dev/null");
+  EXPECT_EQ(empty.status, 2);
+  EXPECT_TRUE(empty.err.starts_with("tonegen: standard input: ")) << empty.err;
+}
+
 TEST_F(StoreTest, RenderStartsFromThePresetThenAppliesTheOtherOptions) {
   // --load stands last but applies first: the frequency given wins.
   const Result r = Run({"render", "-o", target, "--frequency", "500", "--load=" + preset});

@@ -163,6 +163,25 @@ const TargetCase kTargets[] = {
        const uid_t owner = geteuid() == 0 ? 65534 : geteuid();
        return Expect((st.st_mode & 07777) == 0640, "mode is not 0640") + Expect(st.st_uid == owner, " owner lost");
      }},
+    // New content takes no set-user, set-group or sticky bit from the old
+    // (as cp and install do), whether the file is replaced or, with a
+    // second hard link, written in place.
+    {"ReplacedFileDropsSetUserAndSetGroupBits",
+     [](const fs::path& d) {
+       std::ofstream(d / "old.wav") << "the old file";
+       if (geteuid() == 0) (void)!chown((d / "old.wav").c_str(), 65534, 65534);
+       chmod((d / "old.wav").c_str(), 07755);
+       return Made{(d / "old.wav").string()};
+     },
+     [](const fs::path& d) { return Expect((ModeOf(d / "old.wav") & 07777) == 0755, "mode is not 0755"); }},
+    {"InPlaceFileDropsSetUserAndSetGroupBits",
+     [](const fs::path& d) {
+       std::ofstream(d / "one.wav") << "the old file";
+       fs::create_hard_link(d / "one.wav", d / "two.wav");
+       chmod((d / "one.wav").c_str(), 06750);
+       return Made{(d / "one.wav").string()};
+     },
+     [](const fs::path& d) { return Expect((ModeOf(d / "two.wav") & 07777) == 0750, "mode is not 0750"); }},
     {"SymbolicLinkIsFollowedAndStays",
      [](const fs::path& d) {
        std::ofstream(d / "target.wav") << "the old file";
@@ -337,19 +356,19 @@ TEST_F(ExportTest, ShortWriteKeepsTheOldFileAndRemovesTheTemporary) {
   WriteFile(target, "the old file");
   TToneGen g(nullptr);
   ASSERT_TRUE(g.Prepare());
-  // A child process may write no more than 1000 bytes to any file.
+  // A child process may write no more than 1000 bytes to any file; it does
+  // not ignore SIGXFSZ, which ExportFile must not die of.
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    std::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{1000, 1000};
     setrlimit(RLIMIT_FSIZE, &limit);
-    _exit(g.ExportFile(target) ? 1 : 0);
+    _exit(g.ExportFile(target) ? 1 : errno == EFBIG ? 0 : 2);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "ExportFile reported success";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "ExportFile reported success (1) or not EFBIG (2)";
   EXPECT_EQ(ReadFile(target), AsBytes("the old file"));
   EXPECT_EQ(Entries(), std::set<std::string>{"tone.wav"});
 }
