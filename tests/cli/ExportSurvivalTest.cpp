@@ -120,10 +120,20 @@ class ExportSurvivalTest : public testing::TestWithParam<Case> {
     temporary = scratch / "tmp";
     fs::create_directories(world);
     fs::create_directories(temporary);
-    // Another user (nobody, for a test run as root) must reach both.
+    // Another user (nobody, for a test run as root) must reach both, and
+    // the tool: a copy of it and its companion, since the build folder may
+    // be private (a checkout in root's home).
     fs::permissions(scratch, fs::perms(0711));
     fs::permissions(world, fs::perms(0755));
     fs::permissions(temporary, fs::perms(01777));
+    const fs::path bin = scratch / "bin", built = fs::path(TONEGEN_PATH).parent_path();
+    fs::create_directories(bin);
+    fs::permissions(bin, fs::perms(0755));
+    for (const char* program : {"tonegen", "tonegen-play"}) {
+      fs::copy_file(built / program, bin / program);
+      fs::permissions(bin / program, fs::perms(0755));
+    }
+    tool = (bin / "tonegen").string();
   }
   void TearDown() override {
     std::error_code ignored;
@@ -190,16 +200,16 @@ class ExportSurvivalTest : public testing::TestWithParam<Case> {
     const bool stopping = c.failure == Failure::kStop || c.failure == Failure::kKill;
     if (c.failure == Failure::kSizeLimit) conditions.fileSizeLimit = kSizeLimit;
     if (c.failure == Failure::kIoError) conditions.failing = Failing::kWrites;
-    const confinement::Started tool = confinement::Start(
-        TONEGEN_PATH, {"programme", "--minutes", stopping ? "60" : "0.05", "--export", target}, conditions);
-    if (tool.pid < 0) return "cannot start the tool";
+    const confinement::Started started = confinement::Start(
+        tool, {"programme", "--minutes", stopping ? "60" : "0.05", "--export", target}, conditions);
+    if (started.pid < 0) return "cannot start the tool";
     if (stopping) {
-      if (!WroteSome(tool.pid)) return "the tool ended, or wrote nothing, before it could be stopped";
-      kill(tool.pid, c.failure == Failure::kStop ? SIGTERM : SIGKILL);
+      if (!WroteSome(started.pid)) return "the tool ended, or wrote nothing, before it could be stopped";
+      kill(started.pid, c.failure == Failure::kStop ? SIGTERM : SIGKILL);
     }
-    const std::string err = confinement::ReadAll(tool.errorOutput);
+    const std::string err = confinement::ReadAll(started.errorOutput);
     int status = 0;
-    waitpid(tool.pid, &status, 0);
+    waitpid(started.pid, &status, 0);
     std::string failures = Ending(c.failure, status, err);
 
     Snapshot after = Take(folders);
@@ -210,7 +220,7 @@ class ExportSurvivalTest : public testing::TestWithParam<Case> {
       if (after.size() != before.size() + 1) failures += "a kill without unnamed files left no temporary file; ";
       const std::string next = (world / "next.flac").string();
       const confinement::Started again =
-          confinement::Start(TONEGEN_PATH, {"programme", "--minutes", "0.01", "--export", next}, conditions);
+          confinement::Start(tool, {"programme", "--minutes", "0.01", "--export", next}, conditions);
       const std::string againErr = confinement::ReadAll(again.errorOutput);
       waitpid(again.pid, &status, 0);
       if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) failures += "the next export failed: " + againErr;
@@ -265,6 +275,7 @@ class ExportSurvivalTest : public testing::TestWithParam<Case> {
   }
 
   fs::path scratch, world, temporary;
+  std::string tool;  // the copy of the tool that runs
 };
 
 TEST_P(ExportSurvivalTest, LeavesTheOldFileByteForByteAndNothingElse) {

@@ -8,7 +8,10 @@
 
 int main(int argc, char** argv) {
   QTemporaryFile screens;
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+  // The test command chooses the offscreen platform for every test; the
+  // screen is added to it here all the same.
+  const QByteArray chosen = qgetenv("QT_QPA_PLATFORM");
+  if (chosen.isEmpty() || chosen == "offscreen") {
     QByteArray platform = "offscreen";
     if (screens.open()) {
       screens.write(R"({"screens": [{"name": "lab", "x": 0, "y": 0, "width": 1280, "height": 800,)"
