@@ -23,6 +23,7 @@
 #include "cli/ToneOptions.h"
 #include "cli/Usage.h"
 #ifdef ORVANTA_HAVE_ALSA
+#include "cli/SoundDevice.h"
 #include "cli/StopSignals.h"
 #include "platform/alsa/AlsaMultimedia.h"
 #elif defined(ORVANTA_PLAY_PROGRAM)
@@ -53,8 +54,14 @@ std::string SetVolume(ToneContext& c, std::string_view value) {
 constexpr HelpText kVolumeHelp =
     WithinDefault("the tone's own volume in percent, ", kPercentRange, TToneGen::kDefaultVolume);
 
+std::string SetDevice(ToneContext& c, std::string_view value) {
+  c.device = value;
+  return {};
+}
+
 const Option<ToneContext> kOwnOptions[] = {
     {"loop", 0, "", "repeat until Ctrl-C or SIGTERM (else play once and wait)", SetLoop},
+    {"device", 0, "NAME", "the sound server's sink, or with no server the ALSA device, to play on", SetDevice},
     {"volume", 0, "LEFT[:RIGHT]", kVolumeHelp, SetVolume},
 };
 
@@ -110,6 +117,7 @@ int Play(std::span<char* const> args, char* const* argv) {
 #ifdef ORVANTA_HAVE_ALSA
   (void)argv;
   const std::vector<Option<ToneContext>> options = PlayOptions();
+  std::string device;
   // Bad usage must not touch the device: check the options on a scratch
   // generator while the silent backend is still in place.
   {
@@ -117,13 +125,15 @@ int Play(std::span<char* const> args, char* const* argv) {
     ToneContext check(scratch);
     if (const int status = Configure(options, args, check); status != 0) return status;
     if (std::string error = ApplyNotes(check); !error.empty()) return UsageError(error);
+    device = check.device;
   }
   StopSignals signals;  // before the player starts its thread
-  platform::alsa::InstallAlsaMultimedia();
+  platform::alsa::InstallAlsaMultimedia(SoundDevices(device, "tonegen"));
   TToneGen generator(nullptr);
   ToneContext context(generator);
   Configure(options, args, context);  // checked above: cannot fail now
   ApplyNotes(context);
+  platform::SetPlaybackName(std::to_string(generator.Frequency()) + " Hz");
   generator.SetLoop(context.loop);
   generator.SetAsync(false);
   const int stopped =

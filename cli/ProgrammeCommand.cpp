@@ -49,6 +49,11 @@ struct ProgrammeContext : ToneContext {
 
 ProgrammeContext& Own(ToneContext& c) { return static_cast<ProgrammeContext&>(c); }
 
+std::string SetDevice(ToneContext& c, std::string_view value) {
+  c.device = value;
+  return {};
+}
+
 std::string SetMinutes(ToneContext& c, std::string_view value) {
   if (auto error = ParseMinutes(value, Own(c).stepMilliseconds)) return *error;
   return {};
@@ -116,6 +121,7 @@ const Option<ToneContext> kOwnOptions[] = {
     {"print-builtin", 0, "", "print the built-in programme as a programme file", SetPrintBuiltin},
     {"export", 0, "FILE", "write the programme to FILE (.wav .flac .ogg .opus .mp3) instead", SetExport},
     {"flac-level", 0, kFlacLevelArgument, kFlacLevelHelp, SetFlacLevel},
+    {"device", 0, "NAME", "the sound server's sink, or with no server the ALSA device, to play on", SetDevice},
 };
 
 // The options that shape the tone and make sense for a programme of tones.
@@ -173,6 +179,7 @@ int RunProgramme(std::span<char* const> args, char* const* argv) {
   if (AsksForHelp(args)) return 0;
   Plan plan;
   bool list = false, printBuiltin = false, exporting = false;
+  std::string device;
   {
     // Checked on a generator of its own, gone before any sound device is
     // installed: the first generator of a process keeps the device volume.
@@ -182,12 +189,13 @@ int RunProgramme(std::span<char* const> args, char* const* argv) {
     list = context.list;
     printBuiltin = context.printBuiltin;
     exporting = !context.exportPath.empty();
+    device = context.device;
   }
   if (printBuiltin) return WriteOut(WriteProgramme(BuiltinProgramme())) ? 0 : kExitFailure;
   if (list) return WriteOut(ListText(plan)) ? 0 : kExitFailure;
 #ifdef ORVANTA_HAVE_ALSA
   (void)argv;
-  if (!exporting) PrepareSoundDevice();
+  if (!exporting) PrepareSoundDevice(device);
   RunEnd end;
   {
     TToneGen generator(nullptr);

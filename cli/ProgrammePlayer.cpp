@@ -21,6 +21,7 @@ class GeneratorSound : public StepSound {
 
   std::optional<std::string> Start(const PlannedStep& step) override {
     SetUpStep(generator_, step);
+    platform::SetPlaybackName(step.frequency + " Hz (step " + std::to_string(step.number) + ")");
     if (envelope_)
       generator_.PlayADSR();
     else
@@ -39,10 +40,10 @@ constexpr int kExitStopped = 130;  // q, as Ctrl-C
 
 }  // namespace
 
-void PrepareSoundDevice() {
+void PrepareSoundDevice(const std::string& device) {
   BlockStopSignals();
   std::signal(SIGPIPE, SIG_IGN);  // a closed output must not end the run unrestored
-  InstallSoundDevice();
+  InstallSoundDevice(device);
 }
 
 RunEnd PlayProgramme(const Plan& plan, TToneGen& generator, bool envelope) {

@@ -22,6 +22,7 @@ class WatchedMultimedia : public platform::MultimediaBackend {
   MMRESULT GetVolume(HWAVEOUT device, DWORD* volume) override { return inner_.GetVolume(device, volume); }
   MMRESULT SetVolume(HWAVEOUT device, DWORD volume) override { return inner_.SetVolume(device, volume); }
   std::string PlaybackError() const override { return inner_.PlaybackError(); }
+  void SetSoundName(const std::string& name) override { inner_.SetSoundName(name); }
 
   bool LastFailed() const { return lastFailed_; }
 
@@ -34,8 +35,15 @@ WatchedMultimedia* g_watched = nullptr;
 
 }  // namespace
 
-void InstallSoundDevice() {
-  static WatchedMultimedia watched(platform::alsa::InstallAlsaMultimedia());
+platform::alsa::AlsaDevices SoundDevices(const std::string& device, const char* appName) {
+  platform::alsa::AlsaDevices devices;
+  if (!device.empty()) devices.pcm = device;
+  devices.identity.appName = appName;
+  return devices;
+}
+
+void InstallSoundDevice(const std::string& device) {
+  static WatchedMultimedia watched(platform::alsa::InstallAlsaMultimedia(SoundDevices(device, "tonegen")));
   platform::SetMultimediaBackend(&watched);
   g_watched = &watched;
 }

@@ -26,6 +26,7 @@ struct ToneContext {
   // Set by the options of one command only.
   std::string output;  // render
   bool loop = false;   // play
+  std::string device;  // play, programme: where the sound goes (--device); empty: AUDIODEV or the default
 };
 
 // --load, then the options that shape the tone, in the usage text's order.

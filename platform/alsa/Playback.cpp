@@ -52,6 +52,13 @@ constexpr milliseconds kHandOverWindow{150};
 // Later, it waits for the queue to play out and starts the stream afresh.
 constexpr milliseconds kHandOverMargin{5};
 
+// A server that reports its drain takes a next sound at any time, from
+// where it is; an ALSA stream that can take frames back keeps running on
+// the silence for a next sound that comes late.
+milliseconds ClosingSilence(const PcmStream& stream) {
+  return stream.CanRewind() && !stream.ReportsDrained() ? kHandOverWindow : kTailSilence;
+}
+
 bool IsFinal(Playback::State state) {
   return state == Playback::State::kHandingOver || state == Playback::State::kClosing ||
          state == Playback::State::kFailed;
@@ -70,8 +77,7 @@ Playback::Playback(std::unique_ptr<PcmStream> stream, const WaveImage& wave, boo
       volume_(volume),
       lead_(std::move(lead)),
       silenceQueued_(silenceQueued),
-      closingSilence_(static_cast<size_t>(
-          std::max(Frames(stream_->CanRewind() ? kHandOverWindow : kTailSilence, wave.rate), 1L))),
+      closingSilence_(static_cast<size_t>(std::max(Frames(ClosingSilence(*stream_), wave.rate), 1L))),
       thread_([this] { Run(); }) {}
 
 Playback::~Playback() {
@@ -222,6 +228,10 @@ bool Playback::AnswerStop() {
     const long rewound = wanted > 0 ? stream_->Rewind(static_cast<size_t>(wanted)) : 0;
     if (rewound < 0) return false;
     TakeBack(static_cast<size_t>(rewound));
+    if (stream_->ReportsDrained()) {
+      const long left = rewindable - rewound + static_cast<long>(tail_.size() / wave_.frameBytes);
+      fadeHeardAt_ = stream_->Now() + std::chrono::microseconds(left * 1000000LL / stream_->Layout().rate);
+    }
   } else if (stream_->Delay() > margin) {
     if (stream_->Drop() < 0) return false;
     cutOff_ = true;
@@ -321,6 +331,7 @@ Playback::State Playback::PlayOut() {
     heard_ = true;
     return State::kLingering;
   }
+  if (stream_->ReportsDrained()) return DrainOut();
   if (stream_->Start() < 0) return State::kFailed;
   const uint32_t rate = stream_->Layout().rate;
   const long silence = static_cast<long>(closingSilence_);
@@ -353,6 +364,49 @@ Playback::State Playback::PlayOut() {
     if (GiveUp(lastProgress)) return State::kClosing;
     stream_->Sleep(kPoll);
   }
+}
+
+// Waits for the server's report that it has read everything written (or
+// after a stop, the time the fade takes to be heard), then for its own latency: then the
+// sound has been heard. A next sound may take
+// the stream over at any time meanwhile; the stream plays on from where it
+// is. A server that has taken nothing for a while is given up only once
+// the sound is no longer wanted.
+Playback::State Playback::DrainOut() {
+  if (stream_->Start() < 0) return State::kFailed;
+  long lastQueued = -1;
+  auto lastProgress = stream_->Now();
+  for (;;) {
+    if (StopUnanswered()) return AnswerStop() ? State::kEnding : State::kFailed;
+    if (CurrentRequest() == Request::kHandOver) return State::kHandingOver;
+    const int drained = stream_->WaitUntilDrained(kWriteWait);
+    if (drained < 0) return State::kFailed;
+    if (drained > 0) break;
+    // After a stop, the fade has been heard once what was left queued and
+    // the tail have played: some servers report the drain only at their
+    // next period, hundreds of milliseconds on.
+    if (fadeHeardAt_ && stream_->Now() >= *fadeHeardAt_) {
+      heard_ = true;
+      return State::kLingering;
+    }
+    const long queued = stream_->Queued();
+    if (queued < 0) return State::kFailed;
+    if (queued != lastQueued) {
+      lastQueued = queued;
+      lastProgress = stream_->Now();
+    }
+    if (GiveUp(lastProgress)) return State::kClosing;
+  }
+  const uint32_t rate = stream_->Layout().rate;
+  const long latency = std::min(stream_->ServerLatency(), Frames(kLatencyLimit, rate));
+  const auto heardAt = stream_->Now() + std::chrono::microseconds(latency * 1000000LL / rate);
+  while (stream_->Now() < heardAt) {
+    if (StopUnanswered()) return AnswerStop() ? State::kEnding : State::kFailed;
+    if (CurrentRequest() == Request::kHandOver) return State::kHandingOver;
+    stream_->Sleep(kPoll);
+  }
+  heard_ = true;
+  return State::kLingering;
 }
 
 // Keeps the stream open for a next sound that comes a little later (a step

@@ -47,6 +47,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -108,6 +109,7 @@ class Playback {
   State Feed();
   State WriteTail();
   State PlayOut();
+  State DrainOut();
   State Linger();
   void Finish(State state);
   bool AnswerStop();
@@ -142,6 +144,7 @@ class Playback {
   std::vector<uint8_t> scaled_;
   bool heard_ = false;
   bool cutOff_ = false;  // stopped by dropping the queue: no fade
+  std::optional<std::chrono::steady_clock::time_point> fadeHeardAt_;  // after a stop, on a drained stream
 
   std::atomic<bool> stopRequested_{false};
   mutable std::mutex mutex_;

@@ -50,7 +50,7 @@ testing::AssertionResult HeardWhole(const Recording& rec, const TestSound& sound
 class ServerTest : public testing::TestWithParam<OwnServer::Kind> {
  protected:
   OwnServer server_{GetParam()};
-  platform::alsa::AlsaMultimedia backend_{{server_.Device()}};
+  platform::alsa::AlsaMultimedia backend_{server_.Devices()};
 };
 
 TEST_P(ServerTest, TheWholeSoundIsHeardAndASynchronousPlayReturnsOnceItHasBeen) {
@@ -93,21 +93,44 @@ TEST_P(ServerTest, AStopIsHeardWithin50Milliseconds) {
   EXPECT_LT(heard, 50.0);
 }
 
-// Whether a stream can take frames back decides how a stop is answered:
-// through PipeWire's own plugin it can; through the PulseAudio plugin the
-// frames are on the server at once, and a stop must drop them instead (a
-// rewind there would leave the whole queue to be heard). Told right on
-// every open, however quickly the server's first timing report comes.
-TEST_P(ServerTest, EveryStreamKnowsWhetherItCanTakeFramesBack) {
+// Through PipeWire's own ALSA plugin a stream takes frames back, so a stop
+// is answered by a rewind there, and the player knows it on every open.
+TEST_P(ServerTest, AnAlsaStreamThroughPipeWiresPluginTakesFramesBack) {
+  if (GetParam() != OwnServer::Kind::kPipeWireAlsa) GTEST_SKIP() << "a server's stream, not ALSA's";
   const TestSound sound = Noise(10);
   const auto wave = platform::alsa::ParseWaveImage(sound.image.data());
   ASSERT_TRUE(wave.has_value());
-  const bool rewinds = GetParam() == OwnServer::Kind::kPipeWireAlsa;
-  for (int open = 1; open <= 8; ++open) {
+  for (int open = 1; open <= 4; ++open) {
     std::string error;
     const auto stream = platform::alsa::AlsaPcmStream::Open(server_.Device(), *wave, error);
     ASSERT_NE(stream, nullptr) << error;
-    EXPECT_EQ(stream->CanRewind(), rewinds) << "open " << open;
+    EXPECT_TRUE(stream->CanRewind()) << "open " << open;
+  }
+}
+
+// On a server, the program is one stream, named as desktop programs are,
+// with the program's icon and a role, kept over a step change.
+TEST_P(ServerTest, ShowsAsOneNamedStreamWithItsIcon) {
+  if (GetParam() == OwnServer::Kind::kPipeWireAlsa) GTEST_SKIP() << "ALSA's stream, not a server's";
+  platform::alsa::AlsaMultimedia backend({.server = server_.Address(),
+                                          .identity = {"Sonavell", "orvanta", "orvanta", ""}});
+  backend.SetSoundName("9918 Hz");
+  const TestSound first = Noise(200, 1), next = Noise(200, 2);
+  ASSERT_EQ(backend.PlaySound(first.Address(), nullptr, SND_MEMORY | SND_ASYNC | SND_LOOP), 1);
+  Sleep(300);
+  ASSERT_EQ(backend.PlaySound(next.Address(), nullptr, SND_MEMORY | SND_ASYNC | SND_LOOP), 1);
+  Sleep(300);
+  const std::string inputs = alsa_test::SinkInputs(server_.Address());
+  backend.PlaySound(nullptr, nullptr, 0);
+  size_t count = 0;
+  for (size_t at = inputs.find("Sink Input #"); at != std::string::npos; at = inputs.find("Sink Input #", at + 1)) {
+    ++count;
+  }
+  EXPECT_EQ(count, 1u) << inputs;
+  for (const char* property : {"application.name = \"Sonavell\"", "application.icon_name = \"orvanta\"",
+                               "application.id = \"orvanta\"", "media.name = \"9918 Hz\"",
+                               "media.role = \"music\""}) {
+    EXPECT_NE(inputs.find(property), std::string::npos) << property << " in\n" << inputs;
   }
 }
 

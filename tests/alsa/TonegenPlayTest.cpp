@@ -117,7 +117,7 @@ TEST(TonegenPlayTest, WithoutAServerSaysWhyAndFails) {
     const pid_t pid = alsa_test::Spawn({TONEGEN_PATH, "play", loop}, "/dev/null", folder + "/play.err",
                                        {"PULSE_SERVER=unix:" + folder + "/refused.sock"});
     EXPECT_EQ(WaitAtMost(pid, std::chrono::seconds(5)), 1) << loop;
-    EXPECT_EQ(ReadFile(folder + "/play.err"), "tonegen: cannot open sound device 'default': Connection refused\n");
+    EXPECT_EQ(ReadFile(folder + "/play.err"), "tonegen: no sound server answers: Connection refused; cannot open sound device 'default': Connection refused\n");
   }
 }
 
