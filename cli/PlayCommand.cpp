@@ -127,6 +127,7 @@ int Play(std::span<char* const> args, char* const* argv) {
     if (std::string error = ApplyNotes(check); !error.empty()) return UsageError(error);
     device = check.device;
   }
+  if (const int status = CheckSoundDevice(device); status != 0) return status;
   StopSignals signals;  // before the player starts its thread
   platform::alsa::InstallAlsaMultimedia(SoundDevices(device, "tonegen"));
   TToneGen generator(nullptr);

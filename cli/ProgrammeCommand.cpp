@@ -20,6 +20,7 @@
 #ifdef ORVANTA_HAVE_ALSA
 #include "cli/ProgrammeExport.h"
 #include "cli/ProgrammePlayer.h"
+#include "cli/SoundDevice.h"
 #include "cli/TerminalIo.h"
 #elif defined(ORVANTA_PLAY_PROGRAM)
 #include "cli/PlayProgram.h"
@@ -195,7 +196,10 @@ int RunProgramme(std::span<char* const> args, char* const* argv) {
   if (list) return WriteOut(ListText(plan)) ? 0 : kExitFailure;
 #ifdef ORVANTA_HAVE_ALSA
   (void)argv;
-  if (!exporting) PrepareSoundDevice(device);
+  if (!exporting) {
+    if (const int status = CheckSoundDevice(device); status != 0) return status;
+    PrepareSoundDevice(device);
+  }
   RunEnd end;
   {
     TToneGen generator(nullptr);

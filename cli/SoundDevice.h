@@ -10,6 +10,11 @@
 // named `appName` on the sound server.
 platform::alsa::AlsaDevices SoundDevices(const std::string& device, const char* appName);
 
+// The device the sound goes to, --device or AUDIODEV, when there is no such
+// sink on the server (or with no server, no such ALSA device): says so in
+// one line with what there is, and gives the usage status; else 0.
+int CheckSoundDevice(const std::string& device);
+
 // Installs the sound player on `device` (as SoundDevices). Call it before
 // the run's generator is created, which then keeps the device volume to
 // give it back at the end.

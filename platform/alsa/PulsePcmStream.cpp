@@ -7,6 +7,8 @@
 #include <climits>
 #include <string_view>
 #include <thread>
+#include <optional>
+#include <vector>
 
 #include "platform/alsa/Diagnostics.h"
 #include "platform/alsa/RealTime.h"
@@ -210,9 +212,10 @@ PulsePcmStream::~PulsePcmStream() {
   }
 }
 
-std::unique_ptr<PcmStream> PulsePcmStream::Open(const ServerTarget& target, const WaveImage& wave,
-                                                std::string& error, bool& noServer) {
-  noServer = true;
+// Connects to the server: the connection, or nothing and why.
+std::unique_ptr<PulsePcmStream::Connection> PulsePcmStream::Connect(const std::string& server,
+                                                                    const StreamIdentity& identity,
+                                                                    std::string& error) {
   auto c = std::make_unique<Connection>();
   {
     const ScopedRealTimePriority carrier;  // the library's thread carries every frame
@@ -222,7 +225,7 @@ std::unique_ptr<PcmStream> PulsePcmStream::Open(const ServerTarget& target, cons
       return nullptr;
     }
   }
-  pa_proplist* props = ContextProperties(target.identity);
+  pa_proplist* props = ContextProperties(identity);
   {
     Locked locked(c->loop);
     c->context = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(c->loop), nullptr, props);
@@ -232,23 +235,52 @@ std::unique_ptr<PcmStream> PulsePcmStream::Open(const ServerTarget& target, cons
       return nullptr;
     }
     pa_context_set_state_callback(c->context, &Connection::OnContext, c.get());
-    if (pa_context_connect(c->context, target.server.empty() ? nullptr : target.server.c_str(),
-                           PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-      error = "no sound server answers: " + c->Reason();
-      Failed("pa_context_connect", -ECONNREFUSED);
-      return nullptr;
-    }
-  }
-  Connection* raw = c.get();
-  c->WaitUntil([raw] { return ContextSettled(raw->context); }, kConnectPatience);
-  {
-    Locked locked(c->loop);
-    if (pa_context_get_state(c->context) != PA_CONTEXT_READY) {
+    if (pa_context_connect(c->context, server.empty() ? nullptr : server.c_str(), PA_CONTEXT_NOAUTOSPAWN, nullptr) <
+        0) {
       error = "no sound server answers: " + c->Reason();
       Report("pa_context_connect", error.c_str());
       return nullptr;
     }
   }
+  Connection* raw = c.get();
+  c->WaitUntil([raw] { return ContextSettled(raw->context); }, kConnectPatience);
+  Locked locked(c->loop);
+  if (pa_context_get_state(c->context) != PA_CONTEXT_READY) {
+    error = "no sound server answers: " + c->Reason();
+    Report("pa_context_connect", error.c_str());
+    return nullptr;
+  }
+  return c;
+}
+
+std::optional<std::vector<std::string>> PulsePcmStream::SinkNames(const std::string& server) {
+  std::string error;
+  const std::unique_ptr<Connection> c = Connect(server, {}, error);
+  if (c == nullptr) return std::nullopt;
+  struct SinkList {
+    Connection* connection;
+    std::vector<std::string> names;
+  } list{c.get(), {}};
+  pa_operation* op = nullptr;
+  {
+    Locked locked(c->loop);
+    op = pa_context_get_sink_info_list(
+        c->context,
+        [](pa_context*, const pa_sink_info* info, int, void* self) {
+          if (info != nullptr) static_cast<SinkList*>(self)->names.push_back(info->name);
+          Connection::Notify(static_cast<SinkList*>(self)->connection);
+        },
+        &list);
+  }
+  c->Ask(op);
+  return list.names;
+}
+
+std::unique_ptr<PcmStream> PulsePcmStream::Open(const ServerTarget& target, const WaveImage& wave,
+                                                std::string& error, bool& noServer) {
+  noServer = true;
+  std::unique_ptr<Connection> c = Connect(target.server, target.identity, error);
+  if (c == nullptr) return nullptr;
   noServer = false;
   AskServerKind(*c);
   const std::string where = target.sink.empty() ? "the sound server" : "sound server sink '" + target.sink + "'";
@@ -262,7 +294,7 @@ std::unique_ptr<PcmStream> PulsePcmStream::Open(const ServerTarget& target, cons
   attr.fragsize = static_cast<uint32_t>(-1);
   {
     Locked locked(c->loop);
-    props = StreamProperties(target.identity);
+    pa_proplist* props = StreamProperties(target.identity);
     c->stream = pa_stream_new_with_proplist(c->context, nullptr, &spec, nullptr, props);
     pa_proplist_free(props);
     if (c->stream == nullptr) {
@@ -280,6 +312,7 @@ std::unique_ptr<PcmStream> PulsePcmStream::Open(const ServerTarget& target, cons
       return nullptr;
     }
   }
+  Connection* raw = c.get();
   c->WaitUntil([raw] { return StreamSettled(raw->stream); }, kConnectPatience);
   Locked locked(c->loop);
   if (pa_stream_get_state(c->stream) != PA_STREAM_READY) {
@@ -373,12 +406,15 @@ bool PulsePcmStream::UpdateTiming() {
   return connection_->Ask(op);
 }
 
+// Asked afresh: once the server has read the last frame, its sink still
+// holds this much, and a stream closed before it has played loses it.
 long PulsePcmStream::ServerLatency() {
+  UpdateTiming();
   Locked locked(connection_->loop);
   if (!Alive()) return 0;
   const pa_timing_info* timing = pa_stream_get_timing_info(connection_->stream);
   if (timing == nullptr) return 0;
-  return static_cast<long>(timing->sink_usec * Layout().rate / 1000000);
+  return static_cast<long>((timing->sink_usec + timing->transport_usec) * Layout().rate / 1000000);
 }
 
 long PulsePcmStream::Delay() {

@@ -19,7 +19,9 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/alsa/PcmStream.h"
 #include "platform/alsa/WaveImage.h"
@@ -54,6 +56,9 @@ class PulsePcmStream : public PcmStream {
   // that refused the stream.
   static std::unique_ptr<PcmStream> Open(const ServerTarget& target, const WaveImage& wave, std::string& error,
                                          bool& noServer);
+  // The names of the sinks of the server at `server` (empty: the default
+  // one), or nothing when no server answers.
+  static std::optional<std::vector<std::string>> SinkNames(const std::string& server);
   ~PulsePcmStream() override;
 
   long Room() override;
@@ -78,6 +83,8 @@ class PulsePcmStream : public PcmStream {
  private:
   struct Connection;
   PulsePcmStream(std::unique_ptr<Connection> connection, const StreamLayout& layout);
+  static std::unique_ptr<Connection> Connect(const std::string& server, const StreamIdentity& identity,
+                                             std::string& error);
   static void AskServerKind(Connection& connection);
 
   bool Alive();

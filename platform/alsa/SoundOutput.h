@@ -7,6 +7,7 @@
 // used from the next sound on.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/alsa/PcmStream.h"
 #include "platform/alsa/PulsePcmStream.h"
@@ -26,5 +27,15 @@ struct SoundOutput {
 // Opens a stream for `wave`'s format, or gives nothing and says why in one
 // line (both reasons when neither a server nor the ALSA device plays).
 std::unique_ptr<PcmStream> OpenSoundStream(const SoundOutput& output, const WaveImage& wave, std::string& error);
+
+// Whether `output.device` is there: a sink of the server that answers, or
+// where none does, an ALSA PCM that opens (or fails for a reason other than
+// not being defined). When it is not, the names there are.
+struct DeviceCheck {
+  bool known = true;
+  bool onServer = false;           // the names are the server's sinks, else ALSA's PCMs
+  std::vector<std::string> names;  // when not known
+};
+DeviceCheck CheckDevice(const SoundOutput& output);
 
 }  // namespace platform::alsa
