@@ -185,6 +185,10 @@ platform::alsa::AlsaDevices OwnServer::Devices() const {
 
 std::string SinkInputs(const std::string& address) { return Pactl(address, {"list", "sink-inputs"}); }
 
+void SetSinkInputVolume(const std::string& address, const std::string& index, const std::string& volume) {
+  Pactl(address, {"set-sink-input-volume", index, volume});
+}
+
 std::string OwnServer::Address() const {
   return kind_ == Kind::kPulseAudio ? "unix:" + folder_ + "/pa.sock" : "unix:" + folder_ + "/pulse/native";
 }

@@ -101,6 +101,8 @@ std::string RefusedServerAddress();
 
 // pactl's list of the sink inputs of the server at `address`.
 std::string SinkInputs(const std::string& address);
+// Sets a sink input's volume on the server at `address`, as the user's mixer does.
+void SetSinkInputVolume(const std::string& address, const std::string& index, const std::string& volume);
 
 // pactl's volume of a sink of the server at `address`, as SinkVolume gives it.
 std::string SinkVolumeAt(const std::string& address, const std::string& sink);
