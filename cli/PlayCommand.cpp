@@ -75,8 +75,10 @@ const Option<ToneContext> kOwnOptions[] = {
 std::vector<OptionText> PlayTexts() { return Texts<ToneContext>(kOwnOptions); }
 
 #ifdef ORVANTA_HAVE_ALSA
-// How often a waiting play looks at the sound's state.
+// How often a waiting play looks whether its sound has ended, and a loop
+// whether its sound failed (rarely: a loop's tool wakes only for that).
 constexpr std::chrono::milliseconds kWatch{50};
+constexpr std::chrono::milliseconds kLoopWatch{500};
 
 void StartTone(TToneGen& generator, bool envelope) {
   if (envelope)
@@ -105,7 +107,7 @@ int PlayOnce(TToneGen& generator, bool envelope, StopSignals& signals) {
 int PlayLooping(TToneGen& generator, bool envelope, StopSignals& signals) {
   StartTone(generator, envelope);
   for (;;) {
-    if (signals.Wait(kWatch) != 0) return 0;
+    if (signals.Wait(kLoopWatch) != 0) return 0;
     if (!platform::LastPlaybackError().empty()) return -1;
   }
 }

@@ -93,6 +93,10 @@ class PcmStream {
   // everything written has been read by the server, 0 not yet, or an error.
   virtual bool ReportsDrained() const { return false; }
   virtual int WaitUntilDrained(std::chrono::milliseconds /*wait*/) { return -1; }
+  // Whether Wake ends a wait for room at once; Wake may be called from any
+  // thread while another uses the stream.
+  virtual bool Wakeable() const { return false; }
+  virtual void Wake() {}
   // What the stream plays now, for the desktop's mixer ("9918 Hz").
   virtual void SetMediaName(const std::string& /*name*/) {}
 

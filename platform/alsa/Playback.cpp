@@ -16,6 +16,10 @@ using std::chrono::milliseconds;
 // How long one wait for room in the queue may last: also the longest a
 // stop goes unnoticed while the sound is written.
 constexpr milliseconds kWriteWait{5};
+// A stream that can be woken (a sound server's) is waited on longer while
+// the image is written: it wakes the thread when the server asks for
+// frames, and a stop wakes it at once. Fewer wake-ups, the same promptness.
+constexpr milliseconds kWakeableWait{200};
 // How often the queue is looked at while it plays out, and while the
 // stream lingers: also the longest a hand-over waits then.
 constexpr milliseconds kPoll{2};
@@ -79,6 +83,12 @@ Playback::Playback(std::unique_ptr<PcmStream> stream, const WaveImage& wave, boo
       silenceQueued_(silenceQueued),
       closingSilence_(static_cast<size_t>(std::max(Frames(ClosingSilence(*stream_), wave.rate), 1L))),
       thread_([this] { Run(); }) {}
+
+void Playback::RequestStop() {
+  stopRequested_.store(true);
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (stream_ != nullptr) stream_->Wake();
+}
 
 Playback::~Playback() {
   Stop();
@@ -197,7 +207,7 @@ Playback::State Playback::Feed() {
     const size_t step = std::min<size_t>(stream_->Layout().periodFrames, Frames(kRefillStep, wave_.rate));
     if (static_cast<size_t>(room) < std::min(frames, step)) {
       // Wait for a whole step of room unless the rest fits already.
-      if (stream_->WaitForRoom(kWriteWait) < 0) return State::kFailed;
+      if (stream_->WaitForRoom(stream_->Wakeable() ? kWakeableWait : kWriteWait) < 0) return State::kFailed;
       continue;
     }
     frames = std::min(frames, static_cast<size_t>(room));

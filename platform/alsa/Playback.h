@@ -83,7 +83,7 @@ class Playback {
   const WaveImage& Wave() const { return wave_; }
 
   // Asks the sound to fade out, without waiting.
-  void RequestStop() { stopRequested_.store(true); }
+  void RequestStop();
   // Asks the sound to fade out; returns once the image is no longer read
   // (within one wait, about 5 ms), not when the fade has been heard.
   void Stop();

@@ -21,10 +21,10 @@ using std::chrono::milliseconds;
 // The queue on the server: deep enough to ride out a busy machine, as the
 // ALSA stream's. A stop does not wait through it: what the server has not
 // read yet is overwritten with the fade.
-constexpr milliseconds kQueue{400};
+constexpr milliseconds kQueue{500};
 // The server asks for frames once this much of the queue is free: few,
 // large writes.
-constexpr milliseconds kRequest{50};
+constexpr milliseconds kRequest{200};
 // A server slow to answer (starting up, a busy machine) is waited for this
 // long at open; one that answers nothing for this long once playing is lost.
 constexpr milliseconds kConnectPatience{5000};
@@ -55,6 +55,7 @@ struct PulsePcmStream::Connection {
   std::atomic<bool> drained{false};
   std::atomic<int> answers{0};  // answers to the questions asked
   bool sinkRewinds = false;     // the server takes back what its sink holds (Rewindable)
+  std::atomic<bool> woken{false};  // Wake: the next wait for room ends at once
 
   ~Connection() {
     if (loop != nullptr) pa_threaded_mainloop_stop(loop);  // no callback runs after this
@@ -305,7 +306,7 @@ std::unique_ptr<PcmStream> PulsePcmStream::Open(const ServerTarget& target, cons
     pa_stream_set_write_callback(c->stream, &Connection::OnRequest, c.get());
     // No volume given: the server's restore module (and so the user's
     // mixer) decides it.
-    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
+    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING);
     if (pa_stream_connect_playback(c->stream, target.sink.empty() ? nullptr : target.sink.c_str(), &attr, flags,
                                    nullptr, nullptr) < 0) {
       error = "cannot open a stream on " + where + ": " + c->Reason();
@@ -355,7 +356,8 @@ int PulsePcmStream::WaitForRoom(milliseconds wait) {
   const long room = Room();
   if (room < 0) return static_cast<int>(room);
   if (static_cast<size_t>(room) >= Layout().periodFrames) return 0;
-  connection_->WaitForEvent(seen, wait);
+  if (!connection_->woken.exchange(false)) connection_->WaitForEvent(seen, wait);
+  connection_->woken.store(false);
   return 0;
 }
 
@@ -512,6 +514,11 @@ int PulsePcmStream::WaitUntilDrained(milliseconds wait) {
   }
   connection_->WaitForEvent(seen, wait);
   return 0;
+}
+
+void PulsePcmStream::Wake() {
+  connection_->woken.store(true);
+  Connection::Notify(connection_.get());
 }
 
 void PulsePcmStream::SetMediaName(const std::string& name) {

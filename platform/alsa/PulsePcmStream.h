@@ -75,6 +75,8 @@ class PulsePcmStream : public PcmStream {
   bool Continue(bool playedOut) override;
   bool ReportsDrained() const override { return true; }
   int WaitUntilDrained(std::chrono::milliseconds wait) override;
+  bool Wakeable() const override { return true; }
+  void Wake() override;
   void SetMediaName(const std::string& name) override;
   Clock::time_point Now() override { return Clock::now(); }
   void Sleep(std::chrono::milliseconds pause) override;
