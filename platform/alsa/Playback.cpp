@@ -68,6 +68,9 @@ bool IsFinal(Playback::State state) {
          state == Playback::State::kFailed;
 }
 
+// Everything written has been heard, or never will be.
+bool IsPlayedOut(Playback::State state) { return state == Playback::State::kLingering || IsFinal(state); }
+
 long Frames(milliseconds time, uint32_t rate) { return static_cast<long>(time.count() * rate / 1000); }
 
 }  // namespace
@@ -98,12 +101,12 @@ Playback::~Playback() {
 void Playback::Stop() {
   RequestStop();
   std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [this] { return stopAnswered_ || state_ >= State::kLingering; });
+  changed_.wait(lock, [this] { return stopAnswered_ || IsPlayedOut(state_); });
 }
 
 void Playback::WaitUntilPlayedOut() {
   std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [this] { return state_ >= State::kLingering; });
+  changed_.wait(lock, [this] { return IsPlayedOut(state_); });
 }
 
 Playback::Leftover Playback::HandOver() {
@@ -192,34 +195,56 @@ const uint8_t* Playback::ImageFrames(size_t& frames) {
 // Writes the lead, then the image until it ends (once) or a stop is asked
 // for; the stream's own ring buffer makes the loop point seamless.
 Playback::State Playback::Feed() {
-  if (!TakeBackSilence()) return State::kFailed;
-  const size_t frameBytes = wave_.frameBytes;
-  const size_t leadFrames = lead_.size() / frameBytes;
-  while (!stopRequested_.load()) {
-    const bool inLead = leadWritten_ < leadFrames;
-    if (!inLead && position_ == wave_.frames) {
-      if (!loop_ || wave_.frames == 0) break;
-      position_ = 0;
-    }
-    size_t frames = inLead ? leadFrames - leadWritten_ : wave_.frames - position_;
-    const long room = stream_->Room();
-    if (room < 0) return State::kFailed;
-    const size_t step = std::min<size_t>(stream_->Layout().periodFrames, Frames(kRefillStep, wave_.rate));
-    if (static_cast<size_t>(room) < std::min(frames, step)) {
-      // Wait for a whole step of room unless the rest fits already.
-      if (stream_->WaitForRoom(stream_->Wakeable() ? kWakeableWait : kWriteWait) < 0) return State::kFailed;
-      continue;
-    }
-    frames = std::min(frames, static_cast<size_t>(room));
-    const uint8_t* data = inLead ? lead_.data() + leadWritten_ * frameBytes : ImageFrames(frames);
-    const long written = stream_->Write(data, frames);
-    if (written < 0) return State::kFailed;
-    (inLead ? leadWritten_ : position_) += static_cast<size_t>(written);
-    if (!inLead) imageWritten_ += static_cast<size_t>(written);
-  }
+  if (!TakeBackSilence() || !WriteLead() || !WriteImage()) return State::kFailed;
   if (stopRequested_.load()) return AnswerStop() ? State::kEnding : State::kFailed;
   tail_ = MakeTail();
   return State::kEnding;
+}
+
+// How many of `frames` frames may be written now: a whole refill step of
+// room is waited for unless the rest fits already (0 after such a wait,
+// -1 when the stream failed).
+long Playback::RoomFor(size_t frames) {
+  const long room = stream_->Room();
+  if (room < 0) return -1;
+  const size_t step = std::min<size_t>(stream_->Layout().periodFrames, Frames(kRefillStep, wave_.rate));
+  if (static_cast<size_t>(room) >= std::min(frames, step)) return std::min(room, static_cast<long>(frames));
+  return stream_->WaitForRoom(stream_->Wakeable() ? kWakeableWait : kWriteWait) < 0 ? -1 : 0;
+}
+
+// The lead: what the sound before still had to write of its tail, already
+// at its volume.
+bool Playback::WriteLead() {
+  const size_t leadFrames = lead_.size() / wave_.frameBytes;
+  while (leadWritten_ < leadFrames && !stopRequested_.load()) {
+    const long room = RoomFor(leadFrames - leadWritten_);
+    if (room < 0) return false;
+    const long written = room == 0 ? 0 : stream_->Write(lead_.data() + leadWritten_ * wave_.frameBytes, room);
+    if (written < 0) return false;
+    leadWritten_ += static_cast<size_t>(written);
+  }
+  return true;
+}
+
+// The image from the current position, at the program's volume, to its end
+// or round and round.
+bool Playback::WriteImage() {
+  while (!stopRequested_.load()) {
+    if (position_ == wave_.frames) {
+      if (!loop_ || wave_.frames == 0) break;
+      position_ = 0;
+    }
+    const long room = RoomFor(wave_.frames - position_);
+    if (room < 0) return false;
+    if (room == 0) continue;
+    size_t frames = static_cast<size_t>(room);
+    const uint8_t* data = ImageFrames(frames);
+    const long written = stream_->Write(data, frames);
+    if (written < 0) return false;
+    position_ += static_cast<size_t>(written);
+    imageWritten_ += static_cast<size_t>(written);
+  }
+  return true;
 }
 
 // A stop: takes back what the stream lets go of beyond the position being
@@ -367,7 +392,7 @@ Playback::State Playback::PlayOut() {
       heardAt = now + std::chrono::microseconds(latency * 1000000LL / rate);
     }
     const bool settled = moved && now - lastProgress >= kSettled && queued <= silence + Frames(kSettledQueue, rate);
-    if ((heardAt && now >= *heardAt) || settled || stream_->Delay() <= silence) {
+    if (HeardAll(now, heardAt, settled)) {
       heard_ = true;
       return State::kLingering;
     }
@@ -417,6 +442,14 @@ Playback::State Playback::DrainOut() {
   }
   heard_ = true;
   return State::kLingering;
+}
+
+// The three ways an ALSA stream tells that all but the closing silence has
+// been heard (PlayOut): the server's latency has passed since it took the
+// last frame before the silence, a short queue has settled, or the
+// stream's delay says so.
+bool Playback::HeardAll(Clock::time_point now, const std::optional<Clock::time_point>& heardAt, bool settled) {
+  return (heardAt && now >= *heardAt) || settled || stream_->Delay() <= static_cast<long>(closingSilence_);
 }
 
 // Keeps the stream open for a next sound that comes a little later (a step

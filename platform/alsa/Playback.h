@@ -107,9 +107,14 @@ class Playback {
   void Run();
   State Next(State state);
   State Feed();
+  long RoomFor(size_t frames);
+  bool WriteLead();
+  bool WriteImage();
   State WriteTail();
   State PlayOut();
   State DrainOut();
+  bool HeardAll(std::chrono::steady_clock::time_point now,
+                const std::optional<std::chrono::steady_clock::time_point>& heardAt, bool settled);
   State Linger();
   void Finish(State state);
   bool AnswerStop();

@@ -478,7 +478,10 @@ bool PulsePcmStream::Continue(bool) {
     pa_operation_unref(drain_);
     drain_ = nullptr;
   }
-  if (!Alive()) return Lost("pa_stream_get_state") >= 0;
+  if (!Alive()) {
+    Lost("pa_stream_get_state");
+    return false;
+  }
   return true;
 }
 
