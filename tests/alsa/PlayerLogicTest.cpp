@@ -4,8 +4,8 @@
 // once its sound has been heard, on servers that start late, stall, keep a
 // few frames on their books or lose a stream to an underrun, a server that
 // dies, and the program's volume; ALSA's streams and a sound server's (which
-// overwrites what it has not read and reports its drain). No real server, so every run is the same;
-// the ThreadSanitizer pass runs these too.
+// overwrites what it has not read and reports its drain). No real server,
+// so every run is the same; the ThreadSanitizer pass runs these too.
 #include <gtest/gtest.h>
 
 #include <atomic>
