@@ -124,13 +124,19 @@ TEST_P(TonegenLengthTest, ReturnsOnceTheToneHasBeenHeard) {
   const std::vector<int16_t> rec = recorder->Finish();
   const size_t end = alsa_test::EndOfSound(rec);
   ASSERT_GT(end, 0u) << "nothing was heard";
+  // A busy PipeWire may miss stretches of its monitor (Recorder.h): the
+  // tone's span in the recording is then that much shorter, and its end
+  // arrives that much later than it was heard.
+  const alsa_test::RecordingHoles holes = recorder->Holes();
+  const double missed = holes.missedMsAt ? holes.missedMsAt(end - 1) : 0.0;
   if (pulse) {
     EXPECT_EQ(alsa_test::HeardOnceWhole(rec, sound), "");
   } else {
-    const double heardMs = double(end - alsa_test::FirstSound(rec)) / sink.channels * 1000.0 / sink.rate;
-    EXPECT_NEAR(heardMs, GetParam().ms, 5.0) << "the tone's length as heard";
+    const double heardMs = double(end - alsa_test::FirstSound(rec)) / sink.channels * 1000.0 / sink.rate + missed;
+    EXPECT_NEAR(heardMs, GetParam().ms, 5.0 + holes.toleranceMs) << "the tone's length as heard";
   }
-  const double after = std::chrono::duration<double, std::milli>(ended - recorder->ArrivalOf(end - 1)).count();
+  const double after =
+      std::chrono::duration<double, std::milli>(ended - recorder->ArrivalOf(end - 1)).count() + missed;
   std::printf("[ %s ] a %d ms tone: tonegen play took %.0f ms, ended %.1f ms after its end was heard\n",
               alsa_test::KindName(GetParam().kind), GetParam().ms,
               std::chrono::duration<double, std::milli>(ended - start).count(), after);
