@@ -26,7 +26,9 @@ int main(int argc, char** argv) {
     TApplication application;
 #ifdef ORVANTA_HAVE_ALSA
     // Before Form1 makes the generator, so that it saves the real volume.
-    platform::alsa::InstallAlsaMultimedia();
+    // The sound server lists it under the application title, with the
+    // icon and desktop entry the package installs.
+    platform::alsa::InstallAlsaMultimedia({.identity = {"Sonavell", "orvanta", "orvanta", ""}});
 #endif
     Application->Initialize();
     Application->SetTitle("Sonavell");

@@ -22,6 +22,7 @@
 #include "cli/ToneOptions.h"
 #include "cli/Usage.h"
 #ifdef ORVANTA_HAVE_ALSA
+#include "cli/SoundDevice.h"
 #include "cli/StopSignals.h"
 #include "platform/alsa/AlsaMultimedia.h"
 #elif defined(ORVANTA_PLAY_PROGRAM)
@@ -35,9 +36,16 @@ std::string SetLoop(ToneContext& c, std::string_view) {
   return {};
 }
 
+std::string SetDevice(ToneContext& c, std::string_view value) {
+  c.device = value;
+  return {};
+}
+
 // play's own options.
 std::vector<Option<ToneContext>> OwnOptions() {
-  return {{"loop", 0, "", "repeat until Ctrl-C or SIGTERM (else play once and wait)", SetLoop}, VolumeOption()};
+  return {{"loop", 0, "", "repeat until Ctrl-C or SIGTERM (else play once and wait)", SetLoop},
+          {"device", 'D', "NAME", "the sound server's sink, or with no server the ALSA device, to play on", SetDevice},
+          VolumeOption()};
 }
 
 // The options that shape the tone, then play's own.
@@ -51,8 +59,10 @@ std::vector<Option<ToneContext>> PlayOptions() {
 std::vector<OptionText> PlayTexts() { return Texts<ToneContext>(OwnOptions()); }
 
 #ifdef ORVANTA_HAVE_ALSA
-// How often a waiting play looks at the sound's state.
+// How often a waiting play looks whether its sound has ended, and a loop
+// whether its sound failed (rarely: a loop's tool wakes only for that).
 constexpr std::chrono::milliseconds kWatch{50};
+constexpr std::chrono::milliseconds kLoopWatch{500};
 
 void StartTone(TToneGen& generator, bool envelope) {
   if (envelope)
@@ -81,7 +91,7 @@ int PlayOnce(TToneGen& generator, bool envelope, StopSignals& signals) {
 int PlayLooping(TToneGen& generator, bool envelope, StopSignals& signals) {
   StartTone(generator, envelope);
   for (;;) {
-    if (const int signal = signals.Wait(kWatch)) return signal;
+    if (const int signal = signals.Wait(kLoopWatch)) return signal;
     if (!platform::LastPlaybackError().empty()) return 0;
   }
 }
@@ -93,6 +103,7 @@ int Play(std::span<char* const> args, char* const* argv) {
   if (AnswersHelpOrVersion(options, args)) return 0;
 #ifdef ORVANTA_HAVE_ALSA
   (void)argv;
+  std::string device;
   // Bad usage must not touch the device: check the options on a scratch
   // generator while the silent backend is still in place.
   {
@@ -100,15 +111,18 @@ int Play(std::span<char* const> args, char* const* argv) {
     ToneContext check(scratch);
     if (const int status = Configure(options, args, check); status != 0) return status;
     if (std::string error = ApplyNotes(check); !error.empty()) return UsageError(error);
+    device = check.device;
   }
+  if (const int status = CheckSoundDevice(device); status != 0) return status;
   StopSignals signals;  // before the player starts its thread
-  platform::alsa::InstallAlsaMultimedia();
+  platform::alsa::InstallAlsaMultimedia(SoundDevices(device, "tonegen"));
   int stopped = 0;
   {
     TToneGen generator(nullptr);
     ToneContext context(generator);
     Configure(options, args, context);  // checked above: cannot fail now
     ApplyNotes(context);
+    platform::SetPlaybackName(std::to_string(generator.Frequency()) + " Hz");
     generator.SetLoop(context.loop);
     generator.SetAsync(false);
     stopped = context.loop ? PlayLooping(generator, context.envelope, signals)
@@ -133,8 +147,10 @@ int Play(std::span<char* const> args, char* const* argv) {
 
 extern const Command kPlayCommand = {
     "play", "play [options]",
-    "play plays the tone on ALSA's default device at its own volume (--volume); the\n"
-    "volumes of the system and of other programs are left alone. It returns once the\n"
+    "play plays the tone on the sound server's default sink (ALSA's default device\n"
+    "where no server answers; --device or AUDIODEV name another) at its own volume\n"
+    "(--volume); the volumes of the system, of the mixer and of other programs are\n"
+    "left alone. It returns once the\n"
     "tone has been heard, or with --loop plays until stopped. Ctrl-C or SIGTERM stops\n"
     "it with a short fade, and it ends by that signal (the shell shows 130 or 143).\n"
     "When the sound cannot play or stops playing, one line says why and the exit\n"

@@ -23,6 +23,7 @@
 #ifdef ORVANTA_HAVE_ALSA
 #include "cli/ProgrammeExport.h"
 #include "cli/ProgrammePlayer.h"
+#include "cli/SoundDevice.h"
 #include "cli/StopSignals.h"
 #include "cli/TerminalIo.h"
 #elif defined(ORVANTA_PLAY_PROGRAM)
@@ -53,6 +54,11 @@ struct ProgrammeContext : ToneContext {
 };
 
 ProgrammeContext& Own(ToneContext& c) { return static_cast<ProgrammeContext&>(c); }
+
+std::string SetDevice(ToneContext& c, std::string_view value) {
+  c.device = value;
+  return {};
+}
 
 std::string SetMinutes(ToneContext& c, std::string_view value) {
   if (auto error = ParseMinutes(value, Own(c).stepMilliseconds)) return *error;
@@ -112,6 +118,7 @@ const Option<ToneContext> kOwnOptions[] = {
     {"print-builtin", 0, "", "print the built-in programme as a programme file", SetPrintBuiltin},
     {"export", 'o', "FILE", "write FILE instead (.wav .flac .ogg .opus .mp3; - is WAV on standard output)", SetExport},
     {"flac-level", 'C', kFlacLevelArgument, kFlacLevelHelp, SetFlacLevel},
+    {"device", 'D', "NAME", "the sound server's sink, or with no server the ALSA device, to play on", SetDevice},
 };
 
 // The options that shape the tone and make sense for a programme of tones
@@ -184,6 +191,7 @@ int RunProgramme(std::span<char* const> args, char* const* argv) {
   if (AnswersHelpOrVersion(ProgrammeOptions(), args)) return 0;
   Plan plan;
   bool list = false, printBuiltin = false, exporting = false;
+  std::string device;
   {
     // Checked on a generator of its own, gone before any sound device is
     // installed: the first generator of a process keeps the device volume.
@@ -193,13 +201,17 @@ int RunProgramme(std::span<char* const> args, char* const* argv) {
     list = context.list;
     printBuiltin = context.printBuiltin;
     exporting = !context.exportPath.empty();
+    device = context.device;
   }
   if (printBuiltin) return WriteStandardOutput(WriteProgramme(BuiltinProgramme())) ? 0 : kExitFailure;
   if (list) return WriteStandardOutput(ListText(plan)) ? 0 : kExitFailure;
 #ifdef ORVANTA_HAVE_ALSA
   (void)argv;
   const StopSignals held;  // before any thread, and before the export's first write
-  if (!exporting) PrepareSoundDevice();
+  if (!exporting) {
+    if (const int status = CheckSoundDevice(device); status != 0) return status;
+    PrepareSoundDevice(device);
+  }
   RunEnd end;
   {
     TToneGen generator(nullptr);

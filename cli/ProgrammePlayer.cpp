@@ -21,6 +21,7 @@ class GeneratorSound : public StepSound {
 
   std::optional<std::string> Start(const PlannedStep& step) override {
     SetUpStep(generator_, step);
+    platform::SetPlaybackName(step.frequency + " Hz (step " + std::to_string(step.number) + ")");
     if (envelope_)
       generator_.PlayADSR();
     else
@@ -37,9 +38,9 @@ class GeneratorSound : public StepSound {
 
 }  // namespace
 
-void PrepareSoundDevice() {
+void PrepareSoundDevice(const std::string& device) {
   BlockStopSignals();  // SIGPIPE too: a closed output ends the run as a signal does
-  InstallSoundDevice();
+  InstallSoundDevice(device);
 }
 
 RunEnd PlayProgramme(const Plan& plan, TToneGen& generator, bool envelope) {

@@ -1,12 +1,14 @@
 #pragma once
 // Plays a programme on the sound device, from a terminal or not (see
 // ProgrammeRunner.h for the timing, RunDisplays.h for what it shows).
+#include <string>
+
 #include "programme/ProgrammePlan.h"
 #include "tonegen/ToneGen.h"
 
 // Holds the stop signals back and installs the sound device. Call it before
 // the generator that plays is created.
-void PrepareSoundDevice();
+void PrepareSoundDevice(const std::string& device);
 
 // Plays the plan with `generator`, set up with the run's tone options;
 // `envelope` shapes each step's image. A stop signal's end is for

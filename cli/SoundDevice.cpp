@@ -1,5 +1,9 @@
 #include "cli/SoundDevice.h"
 
+#include <cstdio>
+#include <cstdlib>
+
+#include "cli/Usage.h"
 #include "platform/alsa/AlsaMultimedia.h"
 
 namespace {
@@ -22,6 +26,7 @@ class WatchedMultimedia : public platform::MultimediaBackend {
   MMRESULT GetVolume(HWAVEOUT device, DWORD* volume) override { return inner_.GetVolume(device, volume); }
   MMRESULT SetVolume(HWAVEOUT device, DWORD volume) override { return inner_.SetVolume(device, volume); }
   std::string PlaybackError() const override { return inner_.PlaybackError(); }
+  void SetSoundName(const std::string& name) override { inner_.SetSoundName(name); }
 
   bool LastFailed() const { return lastFailed_; }
 
@@ -34,8 +39,35 @@ WatchedMultimedia* g_watched = nullptr;
 
 }  // namespace
 
-void InstallSoundDevice() {
-  static WatchedMultimedia watched(platform::alsa::InstallAlsaMultimedia());
+platform::alsa::AlsaDevices SoundDevices(const std::string& device, const char* appName) {
+  platform::alsa::AlsaDevices devices;
+  if (!device.empty()) devices.pcm = device;
+  devices.identity.appName = appName;
+  return devices;
+}
+
+int CheckSoundDevice(const std::string& device) {
+  const char* audiodev = std::getenv("AUDIODEV");
+  const std::string name = !device.empty() ? device : audiodev != nullptr ? audiodev : "";
+  if (name.empty() || name == "default") return 0;
+  platform::alsa::SoundOutput output;
+  output.device = name;
+  const platform::alsa::DeviceCheck check = platform::alsa::CheckDevice(output);
+  if (check.known) return 0;
+  std::string there;
+  for (const std::string& known : check.names) there += (there.empty() ? "" : ", ") + known;
+  if (there.empty()) there = "none";
+  if (check.onServer) {
+    std::fprintf(stderr, "tonegen: the sound server has no sink '%s' (its sinks: %s)\n", name.c_str(), there.c_str());
+  } else {
+    std::fprintf(stderr, "tonegen: no sound server answers and ALSA has no device '%s' (its devices: %s)\n",
+                 name.c_str(), there.c_str());
+  }
+  return kExitUsage;
+}
+
+void InstallSoundDevice(const std::string& device) {
+  static WatchedMultimedia watched(platform::alsa::InstallAlsaMultimedia(SoundDevices(device, "tonegen")));
   platform::SetMultimediaBackend(&watched);
   g_watched = &watched;
 }

@@ -4,9 +4,21 @@
 #include <optional>
 #include <string>
 
-// Installs the ALSA backends. Call it before the run's generator is created,
-// which then keeps the device volume to give it back at the end.
-void InstallSoundDevice();
+#include "platform/alsa/AlsaMultimedia.h"
+
+// The tool's sound: on `device` (--device; empty: AUDIODEV or the default),
+// named `appName` on the sound server.
+platform::alsa::AlsaDevices SoundDevices(const std::string& device, const char* appName);
+
+// The device the sound goes to, --device or AUDIODEV, when there is no such
+// sink on the server (or with no server, no such ALSA device): says so in
+// one line with what there is, and gives the usage status; else 0.
+int CheckSoundDevice(const std::string& device);
+
+// Installs the sound player on `device` (as SoundDevices). Call it before
+// the run's generator is created, which then keeps the device volume to
+// give it back at the end.
+void InstallSoundDevice(const std::string& device);
 
 // Why the last sound the generator handed to the player could not start, or
 // stopped playing, in the sound system's words where it has them; nothing

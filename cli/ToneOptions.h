@@ -27,6 +27,7 @@ struct ToneContext {
   std::string output;  // render
   bool loop = false;   // play
   bool volumeGiven = false;  // play and programme: --volume
+  std::string device;  // play, programme: where the sound goes (--device); empty: AUDIODEV or the default
 };
 
 // --load, then the options that shape the tone, in the usage text's order.

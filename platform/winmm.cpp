@@ -18,6 +18,8 @@ MultimediaBackend& CurrentMultimediaBackend() { return *g_backend; }
 
 std::string LastPlaybackError() { return g_backend->PlaybackError(); }
 
+void SetPlaybackName(const std::string& name) { g_backend->SetSoundName(name); }
+
 BOOL SilentMultimedia::PlaySound(LPCSTR, HMODULE, DWORD) { return 1; }
 
 MMRESULT SilentMultimedia::GetDevCaps(UINT_PTR, WAVEOUTCAPSA* caps, UINT capsSize) {

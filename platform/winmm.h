@@ -65,6 +65,9 @@ class MultimediaBackend {
   // words; empty while it plays or when it played well. See
   // LastPlaybackError.
   virtual std::string PlaybackError() const { return {}; }
+  // What the sounds from the next one on are ("9918 Hz"), where the desktop
+  // shows it (the sound server's list of streams).
+  virtual void SetSoundName(const std::string& /*name*/) {}
 };
 
 // Accepts every call and does nothing; the volume reads 0.
@@ -90,6 +93,9 @@ MultimediaBackend& CurrentMultimediaBackend();
 // it; tools report it. Thread-safe with the backend's own calls; a new
 // sound clears it.
 std::string LastPlaybackError();
+
+// Names the sounds from the next one on (MultimediaBackend::SetSoundName).
+void SetPlaybackName(const std::string& name);
 
 // Installs a backend for the lifetime of the guard.
 class ScopedMultimediaBackend {

@@ -1,13 +1,27 @@
 #include "platform/alsa/AlsaMultimedia.h"
 
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/alsa/Diagnostics.h"
 
 namespace platform::alsa {
 
+namespace {
+
+SoundOutput OutputOf(const AlsaDevices& devices) {
+  StreamIdentity identity = devices.identity;
+  if (identity.appName.empty()) identity.appName = program_invocation_short_name;
+  if (identity.iconName.empty()) identity.iconName = "orvanta";
+  if (identity.appId.empty()) identity.appId = "orvanta";
+  return SoundOutput{devices.pcm, devices.useServer, devices.server, identity};
+}
+
+}  // namespace
+
 AlsaMultimedia::AlsaMultimedia(const AlsaDevices& devices)
-    : device_(devices.pcm), player_(devices.pcm, devices.linger) {
+    : device_(devices.pcm), player_(OutputOf(devices), devices.linger) {
   SilenceAlsaErrors();
 }
 
@@ -52,8 +66,13 @@ MMRESULT AlsaMultimedia::SetVolume(HWAVEOUT device, DWORD volume) {
   return MMSYSERR_NOERROR;
 }
 
-MultimediaBackend& InstallAlsaMultimedia() {
-  static AlsaMultimedia backend;
+MultimediaBackend& InstallAlsaMultimedia(const AlsaDevices& devices) {
+  static AlsaMultimedia backend([&devices] {
+    AlsaDevices chosen = devices;
+    const char* audiodev = std::getenv("AUDIODEV");
+    if (chosen.pcm == "default" && audiodev != nullptr && audiodev[0] != '\0') chosen.pcm = audiodev;
+    return chosen;
+  }());
   SetMultimediaBackend(&backend);
   return backend;
 }

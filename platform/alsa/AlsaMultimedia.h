@@ -16,10 +16,17 @@
 namespace platform::alsa {
 
 struct AlsaDevices {
-  std::string pcm = "default";  // where sounds play
-  // How long the PCM stays open after the last sound has been heard, for a
-  // next sound of the same format (AlsaPlayer.h).
+  // Where sounds play: a sound server's sink, or where no server answers an
+  // ALSA PCM; "default": the server's default sink, or ALSA's "default".
+  std::string pcm = "default";
+  // How long the stream stays open after the last sound has been heard, for
+  // a next sound (AlsaPlayer.h).
   std::chrono::milliseconds linger = kDefaultLinger;
+  bool useServer = true;  // false: ALSA only
+  std::string server{};   // the server's address; empty: the client library's default
+  // How the program names itself to the server; an empty application name
+  // is the program's own file name, an empty icon and id "orvanta".
+  StreamIdentity identity{};
 };
 
 class AlsaMultimedia : public MultimediaBackend {
@@ -34,14 +41,16 @@ class AlsaMultimedia : public MultimediaBackend {
   MMRESULT GetVolume(HWAVEOUT device, DWORD* volume) override;
   MMRESULT SetVolume(HWAVEOUT device, DWORD volume) override;
   std::string PlaybackError() const override { return player_.LastError(); }
+  void SetSoundName(const std::string& name) override { player_.SetMediaName(name); }
 
  private:
   const std::string device_;
   AlsaPlayer player_;
 };
 
-// Installs one AlsaMultimedia on the default device for the rest of the
-// process (later calls return the same one).
-MultimediaBackend& InstallAlsaMultimedia();
+// Installs one AlsaMultimedia for the rest of the process (later calls
+// return the same one, made by the first). Its device is `devices.pcm`, or
+// where that is "default", the environment's AUDIODEV when set.
+MultimediaBackend& InstallAlsaMultimedia(const AlsaDevices& devices = {});
 
 }  // namespace platform::alsa

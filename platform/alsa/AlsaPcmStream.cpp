@@ -4,14 +4,11 @@
 
 #include <algorithm>
 #include <climits>
-#include <mutex>
-#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "platform/alsa/Diagnostics.h"
 #include "platform/alsa/RealTime.h"
-#include "platform/alsa/StandbyPcm.h"
 
 namespace platform::alsa {
 namespace {
@@ -46,33 +43,11 @@ int KeepRunningWhenDry(snd_pcm_t* pcm) {
   return err;
 }
 
-// ALSA's PulseAudio plugin (PulseAudio, and PipeWire through its PulseAudio
-// server) accepts a rewind, but has sent the frames to the server already,
-// which plays them all the same. Nothing it answers tells it apart for
-// sure (its delay becomes readable once the server's first timing report
-// is in, which may come before the stream starts, or not), so it is known
-// by its name. A stream that cannot be asked is taken to be one.
-bool SendsFramesAtOnce(snd_pcm_t* pcm) {
-  snd_output_t* out = nullptr;
-  if (snd_output_buffer_open(&out) < 0) return true;
-  snd_pcm_dump(pcm, out);
-  char* text = nullptr;
-  const size_t size = snd_output_buffer_string(out, &text);
-  const bool found =
-      text != nullptr && std::string_view(text, size).find("PulseAudio PCM I/O Plugin") != std::string_view::npos;
-  snd_output_close(out);
-  return found;
-}
-
-// Whether a rewind really takes frames back: not through the PulseAudio
-// plugin, and only where a frame of silence written to the new stream can
-// be taken back. A stream that fails that is made ready afresh and is
-// never rewound.
+// Whether a rewind really takes frames back: where a frame of silence
+// written to the new stream can be taken back. A stream that fails that
+// (some plugins and devices) is made ready afresh, and a stop drops its
+// queue instead.
 bool RewindsHonestly(snd_pcm_t* pcm, const std::vector<uint8_t>& silence) {
-  if (SendsFramesAtOnce(pcm)) {
-    Failed("snd_pcm_rewind (the frames are sent at once; a stop drops them)", -ENOTSUP);
-    return false;
-  }
   const bool honest = snd_pcm_writei(pcm, silence.data(), 1) == 1 && snd_pcm_rewind(pcm, 1) == 1;
   if (!honest) {
     Failed("snd_pcm_rewind (cannot take frames back; a stop drops them)", -ENOTSUP);
@@ -93,14 +68,7 @@ snd_pcm_t* OpenPcm(const std::string& device, const WaveImage& wave, StreamLayou
   SilenceAlsaErrors();
   const ScopedRealTimePriority carrier;  // for the client library's own thread
   snd_pcm_t* pcm = nullptr;
-  int err = 0;
-  {
-    // The standby opens beside the player: ALSA's configuration is read
-    // by one open at a time.
-    static std::mutex opening;
-    const std::lock_guard<std::mutex> lock(opening);
-    err = snd_pcm_open(&pcm, device.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
-  }
+  int err = snd_pcm_open(&pcm, device.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
   if (err < 0) {
     Failed("snd_pcm_open", err);
     error = "cannot open sound device '" + device + "': " + snd_strerror(err);
@@ -130,29 +98,12 @@ std::unique_ptr<PcmStream> AlsaPcmStream::Open(const std::string& device, const 
   StreamLayout layout;
   snd_pcm_t* pcm = OpenPcm(device, wave, layout, error);
   if (pcm == nullptr) return nullptr;
-  std::vector<uint8_t> silence(wave.frameBytes, wave.bitsPerSample == 8 ? 0x80 : 0x00);
+  const std::vector<uint8_t> silence(wave.frameBytes, wave.bitsPerSample == 8 ? 0x80 : 0x00);
   const bool rewinds = RewindsHonestly(pcm, silence);
-  std::unique_ptr<AlsaPcmStream> stream(new AlsaPcmStream(pcm, device, layout, rewinds, std::move(silence)));
-  if (!rewinds) {
-    // The format alone, for the standby's open: the image may be gone by then.
-    WaveImage format = wave;
-    format.samples = nullptr;
-    format.frames = 0;
-    stream->standby_ = std::make_unique<StandbyPcm>([device, format, layout]() -> snd_pcm_t* {
-      StreamLayout standbyLayout;
-      std::string ignored;
-      snd_pcm_t* standby = OpenPcm(device, format, standbyLayout, ignored);
-      if (standby == nullptr || standbyLayout == layout) return standby;
-      snd_pcm_close(standby);
-      return nullptr;
-    });
-    stream->standby_->OpenNew();
-  }
-  return stream;
+  return std::unique_ptr<PcmStream>(new AlsaPcmStream(pcm, device, layout, rewinds));
 }
 
 AlsaPcmStream::~AlsaPcmStream() {
-  if (pcm_ == nullptr) return;  // lost while it was being made ready
   snd_pcm_drop(pcm_);
   snd_pcm_close(pcm_);
 }
@@ -251,46 +202,29 @@ long AlsaPcmStream::Drop() {
 }
 
 // Drops what is queued (silent at once) and makes the stream ready for new
-// frames: by preparing it again, which also connects it to the server
-// afresh (and so fails when the server has gone), or where it keeps a
-// standby, by closing it and taking the standby (a stream opened now if
-// none could be made), with the next standby opened behind it. Closed at
-// once, not kept: PipeWire's PulseAudio server goes on playing a dropped
-// stream's queue until the stream is disconnected.
+// frames by preparing it again.
 int AlsaPcmStream::Restart() {
   int err = snd_pcm_drop(pcm_);
   if (err < 0) return Lost("snd_pcm_drop", err);
-  if (standby_ == nullptr) {
-    err = snd_pcm_prepare(pcm_);
-    return err >= 0 ? 0 : Lost("snd_pcm_prepare", err);
-  }
-  snd_pcm_close(pcm_);
-  pcm_ = standby_->Take();
-  if (pcm_ == nullptr) pcm_ = standby_->OpenNow();
-  if (pcm_ == nullptr) return Lost("snd_pcm_open", -ENODEV);
-  standby_->OpenNew();
+  err = snd_pcm_prepare(pcm_);
+  if (err < 0) return Lost("snd_pcm_prepare", err);
   return 0;
-}
-
-// A stream made ready a while ago may have lost its server meanwhile, and
-// says so only once written to: a frame of silence, inaudible before the
-// next sound, tells.
-bool AlsaPcmStream::StillConnected() {
-  const snd_pcm_sframes_t written = snd_pcm_writei(pcm_, silence_.data(), 1);
-  return written >= 0 || written == -EAGAIN || Lost("snd_pcm_writei", written) >= 0;
 }
 
 void AlsaPcmStream::Sleep(milliseconds pause) { std::this_thread::sleep_for(pause); }
 
 bool AlsaPcmStream::Continue(bool playedOut) {
   const snd_pcm_state_t state = snd_pcm_state(pcm_);
-  if (state == SND_PCM_STATE_PREPARED) {  // not started yet: goes on filling
-    return standby_ == nullptr || StillConnected();
-  }
+  if (state == SND_PCM_STATE_PREPARED) return true;  // not started yet: goes on filling
   if (!playedOut && state == SND_PCM_STATE_RUNNING) {
+    // Still connected: a stream whose server has gone says so here.
     snd_pcm_sframes_t delay = 0;
     const int err = snd_pcm_delay(pcm_, &delay);
-    return err >= 0 || Lost("snd_pcm_delay", err) >= 0;
+    if (err < 0) {
+      Lost("snd_pcm_delay", err);
+      return false;
+    }
+    return true;
   }
   return Restart() >= 0;
 }

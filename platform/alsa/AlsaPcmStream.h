@@ -1,24 +1,19 @@
 #pragma once
-// The PcmStream of an ALSA playback device ("default": the desktop's sound,
-// which reaches PulseAudio or PipeWire through their ALSA plugins), opened
-// non-blocking with a queue of about 400 ms in four periods, so that a
-// busy machine does not make the sound drop out. A stream that runs dry keeps running instead of
+// The PcmStream of an ALSA playback device, opened non-blocking with a
+// queue of about 400 ms in four periods, so that a busy machine does not
+// make the sound drop out. A stream that runs dry keeps running instead of
 // stopping with an underrun (a device plays silence meanwhile). Underruns
 // are recovered here and nowhere else.
 //
-// Whether the stream can take frames back is tried when it opens: ALSA's
-// PulseAudio plugin (PulseAudio, and PipeWire through pipewire-pulse)
-// accepts a rewind but has already sent the frames to the server, which
-// plays them all the same; PipeWire's own plugin and devices keep them
-// until they are played, and take them back. A stream that cannot keeps a
-// standby (StandbyPcm.h), so that a drop does not wait for the server to
-// connect a new stream.
+// The player uses it where no sound server answers (PulsePcmStream.h is
+// the stream over one): a sound card, ALSA's null or file plugin, or
+// PipeWire's own ALSA plugin. Whether the stream can take frames back is
+// tried when it opens; one that cannot drops its queue at a stop.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/alsa/PcmStream.h"
-#include "platform/alsa/StandbyPcm.h"
 #include "platform/alsa/WaveImage.h"
 
 typedef struct _snd_pcm snd_pcm_t;
@@ -49,20 +44,16 @@ class AlsaPcmStream : public PcmStream {
   std::string Error() const override { return error_; }
 
  private:
-  AlsaPcmStream(snd_pcm_t* pcm, std::string device, const StreamLayout& layout, bool rewinds,
-                std::vector<uint8_t> silence)
-      : PcmStream(layout), pcm_(pcm), device_(std::move(device)), rewinds_(rewinds), silence_(std::move(silence)) {}
+  AlsaPcmStream(snd_pcm_t* pcm, std::string device, const StreamLayout& layout, bool rewinds)
+      : PcmStream(layout), pcm_(pcm), device_(std::move(device)), rewinds_(rewinds) {}
   // Recovers from an underrun or a suspend: true. Otherwise notes the error.
   bool Recover(const char* call, long err);
   int Lost(const char* call, long err);
   int Restart();
-  bool StillConnected();
 
-  snd_pcm_t* pcm_;  // nothing only once lost while being made ready
-  std::unique_ptr<StandbyPcm> standby_;  // streams that only drop their queue
+  snd_pcm_t* pcm_;
   const std::string device_;
   const bool rewinds_;
-  const std::vector<uint8_t> silence_;  // one frame
   std::string error_;
   // Underruns that came right after the recovery before them, in a row.
   int quickUnderruns_ = 0;

@@ -1,13 +1,12 @@
 #include "platform/alsa/AlsaPlayer.h"
 
-#include "platform/alsa/AlsaPcmStream.h"
 #include "platform/alsa/RealTime.h"
 #include "platform/alsa/WaveImage.h"
 
 namespace platform::alsa {
 
-AlsaPlayer::AlsaPlayer(const std::string& device, std::chrono::milliseconds linger)
-    : AlsaPlayer([device](const WaveImage& wave, std::string& error) { return AlsaPcmStream::Open(device, wave, error); },
+AlsaPlayer::AlsaPlayer(const SoundOutput& output, std::chrono::milliseconds linger)
+    : AlsaPlayer([output](const WaveImage& wave, std::string& error) { return OpenSoundStream(output, wave, error); },
                  linger) {}
 
 AlsaPlayer::AlsaPlayer(StreamOpener open, std::chrono::milliseconds linger)
@@ -52,6 +51,7 @@ bool AlsaPlayer::Play(const void* image, bool async, bool loop) {
       left.stream = open_(*wave, openError_);
       if (left.stream == nullptr) return false;
     }
+    left.stream->SetMediaName(mediaName_);
     current_ = std::make_shared<Playback>(std::move(left.stream), *wave, loop, linger_, volume_, std::move(left.tail),
                                           left.silenceQueued);
     playing = current_;
@@ -66,6 +66,11 @@ void AlsaPlayer::Stop() {
   std::lock_guard<std::mutex> lock(mutex_);
   // The fade plays out on the playback thread; the next Play follows it.
   if (current_ != nullptr) current_->Stop();
+}
+
+void AlsaPlayer::SetMediaName(const std::string& name) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  mediaName_ = name;
 }
 
 std::string AlsaPlayer::LastError() const {

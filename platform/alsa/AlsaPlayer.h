@@ -34,6 +34,7 @@
 #include <string>
 
 #include "platform/alsa/Playback.h"
+#include "platform/alsa/SoundOutput.h"
 
 namespace platform::alsa {
 
@@ -45,9 +46,9 @@ using StreamOpener = std::function<std::unique_ptr<PcmStream>(const WaveImage& w
 
 class AlsaPlayer {
  public:
-  // Plays on the ALSA PCM called `device` ("default": the desktop's sound),
-  // keeping it open for `linger` after the last sound has been heard.
-  explicit AlsaPlayer(const std::string& device = "default", std::chrono::milliseconds linger = kDefaultLinger);
+  // Plays on `output` (SoundOutput.h), keeping the stream open for
+  // `linger` after the last sound has been heard.
+  explicit AlsaPlayer(const SoundOutput& output = {}, std::chrono::milliseconds linger = kDefaultLinger);
   // Plays on the streams `open` gives (the tests' fake streams).
   AlsaPlayer(StreamOpener open, std::chrono::milliseconds linger);
   ~AlsaPlayer();  // stops and waits for the playback thread
@@ -67,6 +68,9 @@ class AlsaPlayer {
   void SetVolume(uint32_t volume) { volume_.store(volume); }
   uint32_t Volume() const { return volume_.load(); }
 
+  // What the sounds from the next one on are, for the desktop's mixer.
+  void SetMediaName(const std::string& name);
+
   // Why the last sound started could not be played, or stopped playing,
   // in the sound system's words; empty while it plays or played well.
   std::string LastError() const;
@@ -80,6 +84,7 @@ class AlsaPlayer {
   mutable std::mutex mutex_;
   std::shared_ptr<Playback> current_;  // guarded by mutex_
   std::string openError_;              // guarded by mutex_: the last Play's, when it could not start
+  std::string mediaName_;              // guarded by mutex_
 };
 
 }  // namespace platform::alsa

@@ -11,6 +11,10 @@
 // returns one is lost (the server went away, the device failed) and says
 // why in Error().
 //
+// A stream over a sound server (PulsePcmStream.h) reports when it has played
+// everything (ReportsDrained); the ALSA stream is watched until its queue is
+// empty.
+//
 // Used by one thread at a time.
 #include <chrono>
 #include <cstddef>
@@ -83,6 +87,18 @@ class PcmStream {
   // starts as on a new stream; one not started yet goes on filling. False
   // when the stream is lost: it must be closed, and a new one opened.
   virtual bool Continue(bool playedOut) = 0;
+
+  // Whether the server reports the end of what was written (a drain):
+  // WaitUntilDrained then waits for that report, at most `wait`: 1 once
+  // everything written has been read by the server, 0 not yet, or an error.
+  virtual bool ReportsDrained() const { return false; }
+  virtual int WaitUntilDrained(std::chrono::milliseconds /*wait*/) { return -1; }
+  // Whether Wake ends a wait for room at once; Wake may be called from any
+  // thread while another uses the stream.
+  virtual bool Wakeable() const { return false; }
+  virtual void Wake() {}
+  // What the stream plays now, for the desktop's mixer ("9918 Hz").
+  virtual void SetMediaName(const std::string& /*name*/) {}
 
   // The stream's clock, and a pause on it.
   virtual Clock::time_point Now() = 0;

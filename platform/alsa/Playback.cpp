@@ -16,6 +16,10 @@ using std::chrono::milliseconds;
 // How long one wait for room in the queue may last: also the longest a
 // stop goes unnoticed while the sound is written.
 constexpr milliseconds kWriteWait{5};
+// A stream that can be woken (a sound server's) is waited on longer while
+// the image is written: it wakes the thread when the server asks for
+// frames, and a stop wakes it at once. Fewer wake-ups, the same promptness.
+constexpr milliseconds kWakeableWait{200};
 // How often the queue is looked at while it plays out, and while the
 // stream lingers: also the longest a hand-over waits then.
 constexpr milliseconds kPoll{2};
@@ -52,10 +56,20 @@ constexpr milliseconds kHandOverWindow{150};
 // Later, it waits for the queue to play out and starts the stream afresh.
 constexpr milliseconds kHandOverMargin{5};
 
+// A server that reports its drain takes a next sound at any time, from
+// where it is; an ALSA stream that can take frames back keeps running on
+// the silence for a next sound that comes late.
+milliseconds ClosingSilence(const PcmStream& stream) {
+  return stream.CanRewind() && !stream.ReportsDrained() ? kHandOverWindow : kTailSilence;
+}
+
 bool IsFinal(Playback::State state) {
   return state == Playback::State::kHandingOver || state == Playback::State::kClosing ||
          state == Playback::State::kFailed;
 }
+
+// Everything written has been heard, or never will be.
+bool IsPlayedOut(Playback::State state) { return state == Playback::State::kLingering || IsFinal(state); }
 
 long Frames(milliseconds time, uint32_t rate) { return static_cast<long>(time.count() * rate / 1000); }
 
@@ -70,9 +84,14 @@ Playback::Playback(std::unique_ptr<PcmStream> stream, const WaveImage& wave, boo
       volume_(volume),
       lead_(std::move(lead)),
       silenceQueued_(silenceQueued),
-      closingSilence_(static_cast<size_t>(
-          std::max(Frames(stream_->CanRewind() ? kHandOverWindow : kTailSilence, wave.rate), 1L))),
+      closingSilence_(static_cast<size_t>(std::max(Frames(ClosingSilence(*stream_), wave.rate), 1L))),
       thread_([this] { Run(); }) {}
+
+void Playback::RequestStop() {
+  stopRequested_.store(true);
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (stream_ != nullptr) stream_->Wake();
+}
 
 Playback::~Playback() {
   Stop();
@@ -82,12 +101,12 @@ Playback::~Playback() {
 void Playback::Stop() {
   RequestStop();
   std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [this] { return stopAnswered_ || state_ >= State::kLingering; });
+  changed_.wait(lock, [this] { return stopAnswered_ || IsPlayedOut(state_); });
 }
 
 void Playback::WaitUntilPlayedOut() {
   std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [this] { return state_ >= State::kLingering; });
+  changed_.wait(lock, [this] { return IsPlayedOut(state_); });
 }
 
 Playback::Leftover Playback::HandOver() {
@@ -176,34 +195,56 @@ const uint8_t* Playback::ImageFrames(size_t& frames) {
 // Writes the lead, then the image until it ends (once) or a stop is asked
 // for; the stream's own ring buffer makes the loop point seamless.
 Playback::State Playback::Feed() {
-  if (!TakeBackSilence()) return State::kFailed;
-  const size_t frameBytes = wave_.frameBytes;
-  const size_t leadFrames = lead_.size() / frameBytes;
-  while (!stopRequested_.load()) {
-    const bool inLead = leadWritten_ < leadFrames;
-    if (!inLead && position_ == wave_.frames) {
-      if (!loop_ || wave_.frames == 0) break;
-      position_ = 0;
-    }
-    size_t frames = inLead ? leadFrames - leadWritten_ : wave_.frames - position_;
-    const long room = stream_->Room();
-    if (room < 0) return State::kFailed;
-    const size_t step = std::min<size_t>(stream_->Layout().periodFrames, Frames(kRefillStep, wave_.rate));
-    if (static_cast<size_t>(room) < std::min(frames, step)) {
-      // Wait for a whole step of room unless the rest fits already.
-      if (stream_->WaitForRoom(kWriteWait) < 0) return State::kFailed;
-      continue;
-    }
-    frames = std::min(frames, static_cast<size_t>(room));
-    const uint8_t* data = inLead ? lead_.data() + leadWritten_ * frameBytes : ImageFrames(frames);
-    const long written = stream_->Write(data, frames);
-    if (written < 0) return State::kFailed;
-    (inLead ? leadWritten_ : position_) += static_cast<size_t>(written);
-    if (!inLead) imageWritten_ += static_cast<size_t>(written);
-  }
+  if (!TakeBackSilence() || !WriteLead() || !WriteImage()) return State::kFailed;
   if (stopRequested_.load()) return AnswerStop() ? State::kEnding : State::kFailed;
   tail_ = MakeTail();
   return State::kEnding;
+}
+
+// How many of `frames` frames may be written now: a whole refill step of
+// room is waited for unless the rest fits already (0 after such a wait,
+// -1 when the stream failed).
+long Playback::RoomFor(size_t frames) {
+  const long room = stream_->Room();
+  if (room < 0) return -1;
+  const size_t step = std::min<size_t>(stream_->Layout().periodFrames, Frames(kRefillStep, wave_.rate));
+  if (static_cast<size_t>(room) >= std::min(frames, step)) return std::min(room, static_cast<long>(frames));
+  return stream_->WaitForRoom(stream_->Wakeable() ? kWakeableWait : kWriteWait) < 0 ? -1 : 0;
+}
+
+// The lead: what the sound before still had to write of its tail, already
+// at its volume.
+bool Playback::WriteLead() {
+  const size_t leadFrames = lead_.size() / wave_.frameBytes;
+  while (leadWritten_ < leadFrames && !stopRequested_.load()) {
+    const long room = RoomFor(leadFrames - leadWritten_);
+    if (room < 0) return false;
+    const long written = room == 0 ? 0 : stream_->Write(lead_.data() + leadWritten_ * wave_.frameBytes, room);
+    if (written < 0) return false;
+    leadWritten_ += static_cast<size_t>(written);
+  }
+  return true;
+}
+
+// The image from the current position, at the program's volume, to its end
+// or round and round.
+bool Playback::WriteImage() {
+  while (!stopRequested_.load()) {
+    if (position_ == wave_.frames) {
+      if (!loop_ || wave_.frames == 0) break;
+      position_ = 0;
+    }
+    const long room = RoomFor(wave_.frames - position_);
+    if (room < 0) return false;
+    if (room == 0) continue;
+    size_t frames = static_cast<size_t>(room);
+    const uint8_t* data = ImageFrames(frames);
+    const long written = stream_->Write(data, frames);
+    if (written < 0) return false;
+    position_ += static_cast<size_t>(written);
+    imageWritten_ += static_cast<size_t>(written);
+  }
+  return true;
 }
 
 // A stop: takes back what the stream lets go of beyond the position being
@@ -222,6 +263,10 @@ bool Playback::AnswerStop() {
     const long rewound = wanted > 0 ? stream_->Rewind(static_cast<size_t>(wanted)) : 0;
     if (rewound < 0) return false;
     TakeBack(static_cast<size_t>(rewound));
+    if (stream_->ReportsDrained()) {
+      const long left = rewindable - rewound + static_cast<long>(tail_.size() / wave_.frameBytes);
+      fadeHeardAt_ = stream_->Now() + std::chrono::microseconds(left * 1000000LL / stream_->Layout().rate);
+    }
   } else if (stream_->Delay() > margin) {
     if (stream_->Drop() < 0) return false;
     cutOff_ = true;
@@ -321,6 +366,7 @@ Playback::State Playback::PlayOut() {
     heard_ = true;
     return State::kLingering;
   }
+  if (stream_->ReportsDrained()) return DrainOut();
   if (stream_->Start() < 0) return State::kFailed;
   const uint32_t rate = stream_->Layout().rate;
   const long silence = static_cast<long>(closingSilence_);
@@ -346,13 +392,64 @@ Playback::State Playback::PlayOut() {
       heardAt = now + std::chrono::microseconds(latency * 1000000LL / rate);
     }
     const bool settled = moved && now - lastProgress >= kSettled && queued <= silence + Frames(kSettledQueue, rate);
-    if ((heardAt && now >= *heardAt) || settled || stream_->Delay() <= silence) {
+    if (HeardAll(now, heardAt, settled)) {
       heard_ = true;
       return State::kLingering;
     }
     if (GiveUp(lastProgress)) return State::kClosing;
     stream_->Sleep(kPoll);
   }
+}
+
+// Waits for the server's report that it has read everything written (or
+// after a stop, the time the fade takes to be heard), then for its own latency: then the
+// sound has been heard. A next sound may take
+// the stream over at any time meanwhile; the stream plays on from where it
+// is. A server that has taken nothing for a while is given up only once
+// the sound is no longer wanted.
+Playback::State Playback::DrainOut() {
+  if (stream_->Start() < 0) return State::kFailed;
+  long lastQueued = -1;
+  auto lastProgress = stream_->Now();
+  for (;;) {
+    if (StopUnanswered()) return AnswerStop() ? State::kEnding : State::kFailed;
+    if (CurrentRequest() == Request::kHandOver) return State::kHandingOver;
+    const int drained = stream_->WaitUntilDrained(kWriteWait);
+    if (drained < 0) return State::kFailed;
+    if (drained > 0) break;
+    // After a stop, the fade has been heard once what was left queued and
+    // the tail have played: some servers report the drain only at their
+    // next period, hundreds of milliseconds on.
+    if (fadeHeardAt_ && stream_->Now() >= *fadeHeardAt_) {
+      heard_ = true;
+      return State::kLingering;
+    }
+    const long queued = stream_->Queued();
+    if (queued < 0) return State::kFailed;
+    if (queued != lastQueued) {
+      lastQueued = queued;
+      lastProgress = stream_->Now();
+    }
+    if (GiveUp(lastProgress)) return State::kClosing;
+  }
+  const uint32_t rate = stream_->Layout().rate;
+  const long latency = std::min(stream_->ServerLatency(), Frames(kLatencyLimit, rate));
+  const auto heardAt = stream_->Now() + std::chrono::microseconds(latency * 1000000LL / rate);
+  while (stream_->Now() < heardAt) {
+    if (StopUnanswered()) return AnswerStop() ? State::kEnding : State::kFailed;
+    if (CurrentRequest() == Request::kHandOver) return State::kHandingOver;
+    stream_->Sleep(kPoll);
+  }
+  heard_ = true;
+  return State::kLingering;
+}
+
+// The three ways an ALSA stream tells that all but the closing silence has
+// been heard (PlayOut): the server's latency has passed since it took the
+// last frame before the silence, a short queue has settled, or the
+// stream's delay says so.
+bool Playback::HeardAll(Clock::time_point now, const std::optional<Clock::time_point>& heardAt, bool settled) {
+  return (heardAt && now >= *heardAt) || settled || stream_->Delay() <= static_cast<long>(closingSilence_);
 }
 
 // Keeps the stream open for a next sound that comes a little later (a step

@@ -47,6 +47,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -82,7 +83,7 @@ class Playback {
   const WaveImage& Wave() const { return wave_; }
 
   // Asks the sound to fade out, without waiting.
-  void RequestStop() { stopRequested_.store(true); }
+  void RequestStop();
   // Asks the sound to fade out; returns once the image is no longer read
   // (within one wait, about 5 ms), not when the fade has been heard.
   void Stop();
@@ -106,8 +107,14 @@ class Playback {
   void Run();
   State Next(State state);
   State Feed();
+  long RoomFor(size_t frames);
+  bool WriteLead();
+  bool WriteImage();
   State WriteTail();
   State PlayOut();
+  State DrainOut();
+  bool HeardAll(std::chrono::steady_clock::time_point now,
+                const std::optional<std::chrono::steady_clock::time_point>& heardAt, bool settled);
   State Linger();
   void Finish(State state);
   bool AnswerStop();
@@ -142,6 +149,7 @@ class Playback {
   std::vector<uint8_t> scaled_;
   bool heard_ = false;
   bool cutOff_ = false;  // stopped by dropping the queue: no fade
+  std::optional<std::chrono::steady_clock::time_point> fadeHeardAt_;  // after a stop, on a drained stream
 
   std::atomic<bool> stopRequested_{false};
   mutable std::mutex mutex_;

@@ -13,7 +13,7 @@
 namespace {
 
 int RunFaultChild(const char* device) {
-  platform::alsa::AlsaMultimedia backend({device});
+  platform::alsa::AlsaMultimedia backend({.pcm = device, .useServer = false});
   const alsa_test::TestSound sound = alsa_test::MakeNoiseSound(44100, 1, 16, 100);
   backend.PlaySound(sound.Address(), nullptr, SND_MEMORY | SND_ASYNC);
   WAVEOUTCAPSA caps{};

@@ -66,7 +66,7 @@ TEST(ComponentTest, LoopingSoundSurvivesRebuildsOfItsImage) {
 }
 
 TEST(ComponentTest, WithoutAServerPlayingAndVolumeDoNothingAndReportNothing) {
-  platform::alsa::AlsaMultimedia backend({alsa_test::kRefusedDevice});
+  platform::alsa::AlsaMultimedia backend({.pcm = alsa_test::kRefusedDevice, .server = alsa_test::RefusedServerAddress()});
   platform::ScopedMultimediaBackend installed(backend);
   testing::internal::CaptureStderr();
   const auto start = std::chrono::steady_clock::now();

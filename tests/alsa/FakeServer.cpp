@@ -95,10 +95,21 @@ class FakeStream : public PcmStream {
     state_.started = false;
     return dropped;
   }
+  bool ReportsDrained() const override { return server_.options_.drains; }
+  int WaitUntilDrained(std::chrono::milliseconds wait) override {
+    std::unique_lock<std::mutex> lock(server_.mutex_);
+    if (server_.Dead()) return Fail();
+    if (!state_.queue.empty()) server_.Wait(lock, wait, 0);
+    if (server_.Dead()) return Fail();
+    return state_.queue.empty() ? 1 : 0;
+  }
   bool Continue(bool playedOut) override {
     std::lock_guard<std::mutex> lock(server_.mutex_);
-    if (server_.Dead()) return Fail() >= 0;
-    if (playedOut) {
+    if (server_.Dead()) {
+      Fail();
+      return false;
+    }
+    if (playedOut && !server_.options_.drains) {
       state_.queue.clear();
       state_.started = false;
     }

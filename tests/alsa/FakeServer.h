@@ -11,6 +11,9 @@
 // until told to go on; the player's thread keeps running meanwhile, so the
 // test can stop, play or release at exactly that moment.
 //
+// A server's stream (`drains`) reports its drain, as the sound server's
+// does, and plays on from where it is from one sound to the next.
+//
 // The script: a stall (the server takes nothing for a while), an underrun
 // (the stream drops what is queued and must be recovered), the server's
 // death (every call fails; nothing opens until it is revived), a server
@@ -40,6 +43,7 @@ class FakeServer {
                                     // its delay is the true one
     Us bufferTime{400000};          // the stream's queue, in four periods
     bool rewinds = true;            // takes back frames it has not played yet (else only drops them all)
+    bool drains = false;            // reports when it has played everything (a sound server's stream)
   };
   FakeServer() : FakeServer(Options{}) {}
   explicit FakeServer(const Options& options) : options_(options) {}

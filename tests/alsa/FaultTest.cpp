@@ -1,6 +1,6 @@
 // A sound server that refuses, or a device that does not exist: every call
 // returns promptly, reports failure only through its result and the
-// playback error (which says why in ALSA's words), prints nothing, and the
+// playback error (which says why in the server's and ALSA's words), prints nothing, and the
 // diagnostic switch explains each failure in one line. The volume is the
 // program's own and works without a device.
 #include <gtest/gtest.h>
@@ -38,13 +38,15 @@ TEST_P(FaultTest, PlaysFailPromptlyAndQuietlySayingWhyAndTheVolumeIsTheProgramsO
   const alsa_test::TestSound sound = alsa_test::MakeNoiseSound(44100, 2, 16, 4410);
   testing::internal::CaptureStderr();
   {
-    platform::alsa::AlsaMultimedia backend({GetParam().device});
+    // No server answers (a socket that refuses), and the ALSA device fails.
+    platform::alsa::AlsaMultimedia backend({.pcm = GetParam().device, .server = alsa_test::RefusedServerAddress()});
     for (DWORD flags : {SND_MEMORY, SND_MEMORY | SND_ASYNC, SND_MEMORY | SND_ASYNC | SND_LOOP}) {
       const auto start = Clock::now();
       EXPECT_EQ(backend.PlaySound(sound.Address(), nullptr, flags), 0) << flags;
       EXPECT_LT(Seconds(Clock::now() - start), 1.0) << flags;
-      EXPECT_EQ(backend.PlaybackError(),
-                std::string("cannot open sound device '") + GetParam().device + "': " + GetParam().reason);
+      EXPECT_EQ(backend.PlaybackError(), std::string("no sound server answers: Connection refused; ") +
+                                             "cannot open sound device '" + GetParam().device + "': " +
+                                             GetParam().reason);
     }
     EXPECT_EQ(backend.PlaySound(nullptr, nullptr, 0), 1);
     WAVEOUTCAPSA caps{};

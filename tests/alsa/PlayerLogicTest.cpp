@@ -3,8 +3,9 @@
 // it, the stream kept open between sounds, a synchronous play that returns
 // once its sound has been heard, on servers that start late, stall, keep a
 // few frames on their books or lose a stream to an underrun, a server that
-// dies, and the program's volume. No real server, so every run is the same;
-// the ThreadSanitizer pass runs these too.
+// dies, and the program's volume; ALSA's streams and a sound server's (which
+// overwrites what it has not read and reports its drain). No real server,
+// so every run is the same; the ThreadSanitizer pass runs these too.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -94,12 +95,15 @@ TEST(PlayerLogicTest, AStopWithAFullQueueEndsTheSoundAtThePositionHeard) {
     int soundMs;
     bool loop;
     bool rewinds;
+    bool drains = false;
   };
   for (const Case c : {Case{"loop", 100, true, true}, Case{"single sound queued whole", 300, false, true},
                        Case{"loop, a stream that can only drop", 100, true, false},
-                       Case{"single sound, a stream that can only drop", 300, false, false}}) {
+                       Case{"single sound, a stream that can only drop", 300, false, false},
+                       Case{"loop, a server's stream", 100, true, true, true},
+                       Case{"single sound, a server's stream", 300, false, true, true}}) {
     SCOPED_TRACE(c.name);
-    FakeServer server({.rewinds = c.rewinds});
+    FakeServer server({.rewinds = c.rewinds, .drains = c.drains});
     TestPlayer player(server, kLinger);
     const TestSound sound = Noise(c.soundMs);
     ASSERT_TRUE(player.Play(sound.Address(), true, c.loop));
@@ -144,9 +148,16 @@ TEST(PlayerLogicTest, AFeederHeldUpFor300MillisecondsNeverLetsTheLoopRunDry) {
 // only drop its queue; in another format it opens a stream of its own once
 // the fade has been heard. Whole, once, nothing overlaps.
 TEST(PlayerLogicTest, AfterAStopTheFadeIsHeardThenTheNextSoundWhole) {
-  for (const auto& [nextBits, rewinds] : {std::pair{16, true}, std::pair{8, true}, std::pair{16, false}}) {
-    SCOPED_TRACE(testing::Message() << "next sound " << nextBits << "-bit" << (rewinds ? "" : ", drop only"));
-    FakeServer server({.rewinds = rewinds});
+  struct Case {
+    int nextBits;
+    bool rewinds;
+    bool drains;
+  };
+  for (const auto& [nextBits, rewinds, drains] :
+       {Case{16, true, false}, Case{8, true, false}, Case{16, false, false}, Case{16, true, true}}) {
+    SCOPED_TRACE(testing::Message() << "next sound " << nextBits << "-bit" << (rewinds ? "" : ", drop only")
+                                    << (drains ? ", a server's stream" : ""));
+    FakeServer server({.rewinds = rewinds, .drains = drains});
     TestPlayer player(server, kLinger);
     const TestSound first = Noise(100, 1);
     const TestSound next = Noise(60, 2, nextBits);
@@ -199,22 +210,25 @@ TEST(PlayerLogicTest, ANextSoundThatComesLateFollowsAsSoonAsItComes) {
 // The stream stays open a while after a sound, for the next one, then
 // closes.
 TEST(PlayerLogicTest, TheStreamLingersForTheNextSoundThenCloses) {
-  FakeServer server;
-  TestPlayer player(server, kLinger);
-  const TestSound sound = Noise(50);
-  player.Play(sound.Address(), true, false);
-  server.RunUntil(Ms(300));
-  player.Play(sound.Address(), true, false);
-  server.RunUntil(Ms(500));
-  EXPECT_EQ(server.Opens(), 1);
-  EXPECT_EQ(server.Closes(), 0);
-  server.RunUntil(Ms(1200));
-  EXPECT_EQ(server.Closes(), 1);
-  player.Play(sound.Address(), true, false);
-  EXPECT_EQ(server.Opens(), 2);
-  server.RunUntil(Ms(1400));
-  const Samples heard = server.Heard();
-  EXPECT_EQ(MatchingRun(heard, FirstSound(heard), sound, false), sound.recorded.size());
+  for (const bool drains : {false, true}) {
+    SCOPED_TRACE(drains ? "a server's stream" : "an ALSA stream");
+    FakeServer server({.drains = drains});
+    TestPlayer player(server, kLinger);
+    const TestSound sound = Noise(50);
+    player.Play(sound.Address(), true, false);
+    server.RunUntil(Ms(300));
+    player.Play(sound.Address(), true, false);
+    server.RunUntil(Ms(500));
+    EXPECT_EQ(server.Opens(), 1);
+    EXPECT_EQ(server.Closes(), 0);
+    server.RunUntil(Ms(1200));
+    EXPECT_EQ(server.Closes(), 1);
+    player.Play(sound.Address(), true, false);
+    EXPECT_EQ(server.Opens(), 2);
+    server.RunUntil(Ms(1400));
+    const Samples heard = server.Heard();
+    EXPECT_EQ(MatchingRun(heard, FirstSound(heard), sound, false), sound.recorded.size());
+  }
 }
 
 struct ServerCase {
@@ -255,7 +269,11 @@ INSTANTIATE_TEST_SUITE_P(
                     ServerCase{"LatencyOf20Ms", {.latencyFrames = kRate / 50}, Us(0)},
                     ServerCase{"QueueNeverReportedEmpty", {.stuckQueueFrames = kRate / 100 + 48}, Us(0)},
                     ServerCase{"StartsTwoSecondsLate", {}, Us(Ms(2000))},
-                    ServerCase{"StallsThreeSeconds", {}, Us(Ms(3100))}),
+                    ServerCase{"StallsThreeSeconds", {}, Us(Ms(3100))},
+                    ServerCase{"ReportsItsDrain", {.drains = true}, Us(0)},
+                    ServerCase{"ReportsItsDrainWithLatencyOf20Ms", {.latencyFrames = kRate / 50, .drains = true},
+                               Us(0)},
+                    ServerCase{"ReportsItsDrainStallingThreeSeconds", {.drains = true}, Us(Ms(3100))}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Ctrl-C during a synchronous play on a server that has stalled for good:
@@ -306,24 +324,27 @@ TEST(PlayerLogicTest, AfterAnUnderrunTheSoundGoesOnInOrder) {
 // A server that dies ends a loop at once and says why; while it is gone a
 // sound cannot start (and says why); once it is back, the next is heard.
 TEST(PlayerLogicTest, AServerThatDiesEndsTheLoopAndTheNextSoundPlaysOnceItIsBack) {
-  FakeServer server;
-  server.DieAt(Us(Ms(300)));
-  TestPlayer player(server, kLinger);
-  const TestSound sound = Noise(100);
-  player.Play(sound.Address(), true, true);
-  server.RunUntil(Ms(305));
-  EXPECT_EQ(player.LastError(), "sound device 'fake' failed: Input/output error");
-  player.Stop();
-  EXPECT_FALSE(player.Play(sound.Address(), true, true));
-  EXPECT_EQ(player.LastError(), "cannot open sound device 'fake': Connection refused");
-  server.Revive();
-  const size_t before = server.Heard().size();
-  ASSERT_TRUE(player.Play(sound.Address(), true, false));
-  EXPECT_EQ(player.LastError(), "");
-  server.RunUntil(Ms(700));
-  const Samples heard = server.Heard();
-  const Samples after(heard.begin() + long(before), heard.end());
-  EXPECT_EQ(MatchingRun(after, FirstSound(after), sound, false), sound.recorded.size());
+  for (const bool drains : {false, true}) {
+    SCOPED_TRACE(drains ? "a server's stream" : "an ALSA stream");
+    FakeServer server({.drains = drains});
+    server.DieAt(Us(Ms(300)));
+    TestPlayer player(server, kLinger);
+    const TestSound sound = Noise(100);
+    player.Play(sound.Address(), true, true);
+    server.RunUntil(Ms(305));
+    EXPECT_EQ(player.LastError(), "sound device 'fake' failed: Input/output error");
+    player.Stop();
+    EXPECT_FALSE(player.Play(sound.Address(), true, true));
+    EXPECT_EQ(player.LastError(), "cannot open sound device 'fake': Connection refused");
+    server.Revive();
+    const size_t before = server.Heard().size();
+    ASSERT_TRUE(player.Play(sound.Address(), true, false));
+    EXPECT_EQ(player.LastError(), "");
+    server.RunUntil(Ms(700));
+    const Samples heard = server.Heard();
+    const Samples after(heard.begin() + long(before), heard.end());
+    EXPECT_EQ(MatchingRun(after, FirstSound(after), sound, false), sound.recorded.size());
+  }
 }
 
 // The program's volume scales what is heard, channel by channel, and a

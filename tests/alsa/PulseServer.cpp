@@ -106,6 +106,8 @@ void StopSoundEnvironment() {
   g_folder.clear();
 }
 
+std::string RefusedServerAddress() { return "unix:" + g_folder + "/refused.sock"; }
+
 std::string SinkVolumeAt(const std::string& address, const std::string& sink) {
   // "Volume: front-left: 49153 /  75% / -7.50 dB,   front-right: ..."
   const std::string text = Pactl(address, {"get-sink-volume", sink});
@@ -169,7 +171,22 @@ void OwnServer::Kill() {
 std::string OwnServer::Device() const { return KindDevice(kind_); }
 
 std::vector<std::string> OwnServer::ClientEnvironment() const {
-  return {"ALSA_CONFIG_PATH=/usr/share/alsa/alsa.conf:" + g_folder + "/alsa-" + KindName(kind_) + ".conf"};
+  // The program tries the server first: this one, or through PipeWire's
+  // ALSA plugin none.
+  const std::string server = kind_ == Kind::kPipeWireAlsa ? RefusedServerAddress() : Address();
+  return {"ALSA_CONFIG_PATH=/usr/share/alsa/alsa.conf:" + g_folder + "/alsa-" + KindName(kind_) + ".conf",
+          "PULSE_SERVER=" + server};
+}
+
+platform::alsa::AlsaDevices OwnServer::Devices() const {
+  if (kind_ == Kind::kPipeWireAlsa) return {.pcm = Device(), .useServer = false};
+  return {.server = Address()};
+}
+
+std::string SinkInputs(const std::string& address) { return Pactl(address, {"list", "sink-inputs"}); }
+
+void SetSinkInputVolume(const std::string& address, const std::string& index, const std::string& volume) {
+  Pactl(address, {"set-sink-input-volume", index, volume});
 }
 
 std::string OwnServer::Address() const {

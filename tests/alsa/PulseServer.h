@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/alsa/AlsaMultimedia.h"
+
 namespace alsa_test {
 
 // A sink of a private server: its name, rate and channel count.
@@ -78,6 +80,9 @@ class OwnServer {
   // that makes it ALSA's "default" for a program started from here.
   std::string Device() const;
   std::vector<std::string> ClientEnvironment() const;
+  // The player's way there: the server itself, or through PipeWire's ALSA
+  // plugin ALSA only.
+  platform::alsa::AlsaDevices Devices() const;
   // Its PulseAudio server, for pactl and parec.
   std::string Address() const;
   std::string SinkVolume() const;
@@ -90,6 +95,14 @@ class OwnServer {
 };
 
 const char* KindName(OwnServer::Kind kind);
+
+// A server address whose socket refuses connections: no server answers.
+std::string RefusedServerAddress();
+
+// pactl's list of the sink inputs of the server at `address`.
+std::string SinkInputs(const std::string& address);
+// Sets a sink input's volume on the server at `address`, as the user's mixer does.
+void SetSinkInputVolume(const std::string& address, const std::string& index, const std::string& volume);
 
 // pactl's volume of a sink of the server at `address`, as SinkVolume gives it.
 std::string SinkVolumeAt(const std::string& address, const std::string& sink);

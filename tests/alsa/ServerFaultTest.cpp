@@ -75,7 +75,7 @@ TEST(ServerFaultTest, ServerKilledInALoopingStepAndStartedAgainTheNextPlaySounds
   const double whileGone = Seconds(Clock::now() - start);
   std::printf("[ gone ] stop, play, volume and stop took %.3f s without a server\n", whileGone);
   EXPECT_LT(whileGone, 5.0);
-  EXPECT_EQ(platform::LastPlaybackError(), "cannot open sound device 'default': Connection refused");
+  EXPECT_EQ(platform::LastPlaybackError(), "no sound server answers: Connection refused; cannot open sound device 'default': Connection refused");
 
   PulseServer& server = PulseServer::Get();
   server.UseSink(kSink);
@@ -99,7 +99,7 @@ TEST(ServerFaultTest, ServerKilledInALoopingStepAndStartedAgainTheNextPlaySounds
 // new one, though no call was made while it was gone.
 TEST(ServerFaultTest, ServerKilledBetweenTwoStepsTheNextStepSounds) {
   PulseServer::Get().UseSink(kSink);
-  platform::alsa::AlsaMultimedia backend({"default", std::chrono::seconds(10)});
+  platform::alsa::AlsaMultimedia backend({.linger = std::chrono::seconds(10)});
   platform::ScopedMultimediaBackend installed(backend);
   auto g = std::make_unique<TToneGen>(nullptr);
   SetUpStep(*g);

@@ -8,6 +8,7 @@
 // No retries: the bounds have room for a busy machine instead.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -17,6 +18,7 @@
 #include "TestSound.h"
 #include "platform/alsa/AlsaMultimedia.h"
 #include "platform/alsa/AlsaPcmStream.h"
+#include "platform/alsa/FadeOut.h"
 #include "platform/alsa/Volume.h"
 #include "platform/alsa/WaveImage.h"
 #include "tonegen/ToneGen.h"
@@ -50,7 +52,7 @@ testing::AssertionResult HeardWhole(const Recording& rec, const TestSound& sound
 class ServerTest : public testing::TestWithParam<OwnServer::Kind> {
  protected:
   OwnServer server_{GetParam()};
-  platform::alsa::AlsaMultimedia backend_{{server_.Device()}};
+  platform::alsa::AlsaMultimedia backend_{server_.Devices()};
 };
 
 TEST_P(ServerTest, TheWholeSoundIsHeardAndASynchronousPlayReturnsOnceItHasBeen) {
@@ -93,22 +95,108 @@ TEST_P(ServerTest, AStopIsHeardWithin50Milliseconds) {
   EXPECT_LT(heard, 50.0);
 }
 
-// Whether a stream can take frames back decides how a stop is answered:
-// through PipeWire's own plugin it can; through the PulseAudio plugin the
-// frames are on the server at once, and a stop must drop them instead (a
-// rewind there would leave the whole queue to be heard). Told right on
-// every open, however quickly the server's first timing report comes.
-TEST_P(ServerTest, EveryStreamKnowsWhetherItCanTakeFramesBack) {
+// Through PipeWire's own ALSA plugin a stream takes frames back, so a stop
+// is answered by a rewind there, and the player knows it on every open.
+TEST_P(ServerTest, AnAlsaStreamThroughPipeWiresPluginTakesFramesBack) {
+  if (GetParam() != OwnServer::Kind::kPipeWireAlsa) GTEST_SKIP() << "a server's stream, not ALSA's";
   const TestSound sound = Noise(10);
   const auto wave = platform::alsa::ParseWaveImage(sound.image.data());
   ASSERT_TRUE(wave.has_value());
-  const bool rewinds = GetParam() == OwnServer::Kind::kPipeWireAlsa;
-  for (int open = 1; open <= 8; ++open) {
+  for (int open = 1; open <= 4; ++open) {
     std::string error;
     const auto stream = platform::alsa::AlsaPcmStream::Open(server_.Device(), *wave, error);
     ASSERT_NE(stream, nullptr) << error;
-    EXPECT_EQ(stream->CanRewind(), rewinds) << "open " << open;
+    EXPECT_TRUE(stream->CanRewind()) << "open " << open;
   }
+}
+
+// On a server, the program is one stream, named as desktop programs are,
+// with the program's icon and a role, kept over a step change.
+TEST_P(ServerTest, ShowsAsOneNamedStreamWithItsIcon) {
+  if (GetParam() == OwnServer::Kind::kPipeWireAlsa) GTEST_SKIP() << "ALSA's stream, not a server's";
+  platform::alsa::AlsaMultimedia backend({.server = server_.Address(),
+                                          .identity = {"Sonavell", "orvanta", "orvanta", ""}});
+  backend.SetSoundName("9918 Hz");
+  const TestSound first = Noise(200, 1), next = Noise(200, 2);
+  ASSERT_EQ(backend.PlaySound(first.Address(), nullptr, SND_MEMORY | SND_ASYNC | SND_LOOP), 1);
+  Sleep(300);
+  ASSERT_EQ(backend.PlaySound(next.Address(), nullptr, SND_MEMORY | SND_ASYNC | SND_LOOP), 1);
+  Sleep(300);
+  const std::string inputs = alsa_test::SinkInputs(server_.Address());
+  backend.PlaySound(nullptr, nullptr, 0);
+  size_t count = 0;
+  for (size_t at = inputs.find("Sink Input #"); at != std::string::npos; at = inputs.find("Sink Input #", at + 1)) {
+    ++count;
+  }
+  EXPECT_EQ(count, 1u) << inputs;
+  for (const char* property : {"application.name = \"Sonavell\"", "application.icon_name = \"orvanta\"",
+                               "application.id = \"orvanta\"", "media.name = \"9918 Hz\"",
+                               "media.role = \"music\""}) {
+    EXPECT_NE(inputs.find(property), std::string::npos) << property << " in\n" << inputs;
+  }
+}
+
+// A step change on the one stream: the loop is heard to the position it
+// had reached, then its 5 ms fade, then, after at most 10 ms, the next
+// step's sound, every frame in order; a stop ends that one in its fade too.
+TEST_P(ServerTest, AStepChangeAndAStopEndInTheFade) {
+  const TestSound first = Noise(200, 1), next = Noise(200, 2);
+  Recorder recorder(server_.Address(), kSink);
+  ASSERT_EQ(backend_.PlaySound(first.Address(), nullptr, SND_MEMORY | SND_ASYNC | SND_LOOP), 1);
+  ASSERT_TRUE(recorder.WaitForSound(std::chrono::seconds(5))) << "nothing was heard";
+  Sleep(500);
+  ASSERT_EQ(backend_.PlaySound(next.Address(), nullptr, SND_MEMORY | SND_ASYNC | SND_LOOP), 1);
+  Sleep(500);
+  backend_.PlaySound(nullptr, nullptr, 0);
+  const Recording rec = recorder.Finish();
+  // From the first loop point heard, found past what the monitor may miss
+  // of a new stream's start.
+  const size_t probe = FirstSound(rec) + size_t(kSink.channels * kSink.rate) * alsa_test::kMonitorMissesAtMostMs / 1000;
+  ASSERT_LT(probe + 32, rec.size()) << "the first step was not heard";
+  const auto where = std::search(first.recorded.begin(), first.recorded.end(), rec.begin() + long(probe),
+                                 rec.begin() + long(probe + 32));
+  ASSERT_NE(where, first.recorded.end()) << "the first step was not heard";
+  size_t at = probe + size_t(first.recorded.end() - where);
+  // Through ALSA the next step takes back the closing silence but for a
+  // margin that keeps the device from running dry (measured: 11 ms).
+  const size_t gapLimit = size_t(kSink.channels * kSink.rate) * (GetParam() == OwnServer::Kind::kPipeWireAlsa ? 15 : 10) / 1000;
+  for (const TestSound* sound : {&first, &next}) {
+    const size_t run = MatchingRun(rec, at, *sound, true);
+    ASSERT_GE(run, sound->recorded.size()) << "the loop was not heard whole from sample " << at << (sound == &first ? " (the first step)" : " (the next step)") << " of " << rec.size();
+    const Recording fade = alsa_test::FadeOf(*sound, (run / kSink.channels) % sound->frames);
+    const Recording heard(rec.begin() + long(at + run), rec.begin() + long(std::min(rec.size(), at + run + fade.size())));
+    EXPECT_EQ(heard, fade) << "no fade after sample " << at + run;
+    at += run + fade.size();
+    const size_t gap = FirstSound(Recording(rec.begin() + long(at), rec.end()));
+    if (sound == &first) {
+      EXPECT_LE(gap, gapLimit) << "the gap before the next step";
+    }
+    at += gap - std::min(gap, FirstSound(next.recorded));
+  }
+  EXPECT_EQ(at, rec.size()) << "sound after the stop's fade";
+}
+
+// The user's mixer: a volume set on the program's stream holds over the
+// next three steps, on the same one stream; the program never sets it.
+TEST_P(ServerTest, AMixerVolumeHoldsOverTheNextThreeSteps) {
+  if (GetParam() == OwnServer::Kind::kPipeWireAlsa) GTEST_SKIP() << "ALSA's stream, not a server's";
+  const TestSound steps[] = {Noise(200, 1), Noise(200, 2), Noise(200, 3), Noise(200, 4)};
+  ASSERT_EQ(backend_.PlaySound(steps[0].Address(), nullptr, SND_MEMORY | SND_ASYNC | SND_LOOP), 1);
+  Sleep(300);
+  const std::string before = alsa_test::SinkInputs(server_.Address());
+  const size_t hash = before.find("Sink Input #");
+  ASSERT_NE(hash, std::string::npos) << before;
+  const std::string index = before.substr(hash + 12, before.find('\n', hash) - hash - 12);
+  alsa_test::SetSinkInputVolume(server_.Address(), index, "13107");  // 20 %
+  for (int step = 1; step <= 3; ++step) {
+    ASSERT_EQ(backend_.PlaySound(steps[step].Address(), nullptr, SND_MEMORY | SND_ASYNC | SND_LOOP), 1);
+    Sleep(300);
+    const std::string inputs = alsa_test::SinkInputs(server_.Address());
+    EXPECT_NE(inputs.find("Sink Input #" + index + "\n"), std::string::npos) << "step " << step << ":\n" << inputs;
+    EXPECT_EQ(inputs.find("Sink Input #"), inputs.rfind("Sink Input #")) << "more than one stream:\n" << inputs;
+    EXPECT_NE(inputs.find("13107 /  20%"), std::string::npos) << "step " << step << ":\n" << inputs;
+  }
+  backend_.PlaySound(nullptr, nullptr, 0);
 }
 
 // The program's volume (here 25 % left, 75 % right) scales its samples

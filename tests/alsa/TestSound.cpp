@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/alsa/FadeOut.h"
+#include "platform/alsa/WaveImage.h"
+
 namespace alsa_test {
 namespace {
 
@@ -203,6 +206,15 @@ std::string Difference::Describe() const {
   std::string text = std::to_string(silence) + " samples of silence, then ";
   if (ended) return text + "the end of the recording";
   return text + (resumesAt ? "the sound from its sample " + std::to_string(*resumesAt) : "something else");
+}
+
+std::vector<int16_t> FadeOf(const TestSound& sound, size_t from) {
+  const auto wave = platform::alsa::ParseWaveImage(sound.image.data());
+  const std::vector<uint8_t> bytes =
+      platform::alsa::MakeFadeOut(*wave, from, true, platform::alsa::FadeOutFrames(*wave));
+  std::vector<int16_t> samples;
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) samples.push_back(int16_t(bytes[i] | bytes[i + 1] << 8));
+  return samples;
 }
 
 }  // namespace alsa_test

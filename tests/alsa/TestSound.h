@@ -32,6 +32,10 @@ size_t FirstSound(const std::vector<int16_t>& samples);
 // Index just past the last non-silent sample (0 when all is silent).
 size_t EndOfSound(const std::vector<int16_t>& samples);
 
+// The 5 ms fade that continues `sound` from frame `from` (a loop), as
+// recorded (16-bit samples).
+std::vector<int16_t> FadeOf(const TestSound& sound, size_t from);
+
 // How many samples of `recording`, from `start`, equal the sound's samples
 // (repeated over and over when `repeat`, else once).
 size_t MatchingRun(const std::vector<int16_t>& recording, size_t start, const TestSound& sound, bool repeat);

@@ -2,7 +2,8 @@
 // inherits the test program's sound environment): it plays exactly what
 // tonegen render writes, at its own volume, leaving the sink's alone; a
 // signal stops a single play at once and ends a loop; and when the sound
-// cannot play it says why and fails.
+// cannot play it says why and fails. The lengths people play return on
+// time, on PulseAudio and on PipeWire; --device and AUDIODEV choose the sink.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -11,6 +12,8 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <optional>
 #include <thread>
 
 #include "Process.h"
@@ -84,6 +87,114 @@ TEST(TonegenPlayTest, PlaysOnceExactlyWhatRenderWritesAtItsOwnVolumeLeavingTheSi
   EXPECT_EQ(server.SinkVolume(alsa_test::kStereo96k), users);
 }
 
+// The lengths people play, on PulseAudio (the shared server, a sink at the
+// tone's own format: heard bit for bit) and on PipeWire through its
+// PulseAudio server (a default sink at 48 kHz: heard for as long as the
+// tone lasts): the tool returns once the tone has been heard, never before,
+// and soon after. The bounds allow for the tool's own start and end.
+struct Length {
+  alsa_test::OwnServer::Kind kind;
+  int ms;
+};
+void PrintTo(const Length& l, std::ostream* out) { *out << alsa_test::KindName(l.kind) << " " << l.ms << " ms"; }
+
+class TonegenLengthTest : public testing::TestWithParam<Length> {};
+
+TEST_P(TonegenLengthTest, ReturnsOnceTheToneHasBeenHeard) {
+  const bool pulse = GetParam().kind == alsa_test::OwnServer::Kind::kPulseAudio;
+  PulseServer& shared = PulseServer::Get();
+  const std::string folder = shared.Folder();
+  std::optional<alsa_test::OwnServer> own;
+  if (!pulse) own.emplace(GetParam().kind);
+  const alsa_test::Sink sink = pulse ? alsa_test::kStereo96k : alsa_test::kStereo48k;
+  if (pulse) shared.UseSink(sink);
+  const std::vector<std::string> tone{"--frequency", "1000", "--duration", std::to_string(GetParam().ms),
+                                      "--waveform", "triangle", "--stereo"};
+  std::vector<std::string> render{TONEGEN_PATH, "render", "-o", folder + "/tone.wav"};
+  render.insert(render.end(), tone.begin(), tone.end());
+  ASSERT_EQ(alsa_test::Run(render).exitCode, 0);
+  const alsa_test::TestSound sound = ReadRendered(folder + "/tone.wav", 0xFFFFFFFF);
+  std::vector<std::string> play{TONEGEN_PATH, "play"};
+  play.insert(play.end(), tone.begin(), tone.end());
+  std::unique_ptr<alsa_test::Recorder> recorder =
+      pulse ? std::make_unique<alsa_test::Recorder>(sink) : std::make_unique<alsa_test::Recorder>(own->Address(), sink);
+  const std::vector<std::string> env = pulse ? std::vector<std::string>{} : own->ClientEnvironment();
+  const auto start = Clock::now();
+  const pid_t pid = alsa_test::Spawn(play, "/dev/null", folder + "/play.err", env);
+  ASSERT_EQ(WaitAtMost(pid, std::chrono::milliseconds(GetParam().ms + 5000)), 0) << ReadFile(folder + "/play.err");
+  const auto ended = Clock::now();
+  const std::vector<int16_t> rec = recorder->Finish();
+  const size_t end = alsa_test::EndOfSound(rec);
+  ASSERT_GT(end, 0u) << "nothing was heard";
+  // A busy PipeWire may miss stretches of its monitor (Recorder.h): the
+  // tone's span in the recording is then that much shorter, and its end
+  // arrives that much later than it was heard.
+  const alsa_test::RecordingHoles holes = recorder->Holes();
+  const double missed = holes.missedMsAt ? holes.missedMsAt(end - 1) : 0.0;
+  if (pulse) {
+    EXPECT_EQ(alsa_test::HeardOnceWhole(rec, sound), "");
+  } else {
+    const double heardMs = double(end - alsa_test::FirstSound(rec)) / sink.channels * 1000.0 / sink.rate + missed;
+    EXPECT_NEAR(heardMs, GetParam().ms, 5.0 + holes.toleranceMs) << "the tone's length as heard";
+  }
+  const double after =
+      std::chrono::duration<double, std::milli>(ended - recorder->ArrivalOf(end - 1)).count() + missed;
+  std::printf("[ %s ] a %d ms tone: tonegen play took %.0f ms, ended %.1f ms after its end was heard\n",
+              alsa_test::KindName(GetParam().kind), GetParam().ms,
+              std::chrono::duration<double, std::milli>(ended - start).count(), after);
+  EXPECT_GE(after, -25.0) << "ended before the tone was heard";
+  EXPECT_LE(after, 150.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, TonegenLengthTest,
+    testing::Values(Length{alsa_test::OwnServer::Kind::kPulseAudio, 400},
+                    Length{alsa_test::OwnServer::Kind::kPulseAudio, 1000},
+                    Length{alsa_test::OwnServer::Kind::kPulseAudio, 3000},
+                    Length{alsa_test::OwnServer::Kind::kPulseAudio, 10000},
+                    Length{alsa_test::OwnServer::Kind::kPipeWirePulse, 400},
+                    Length{alsa_test::OwnServer::Kind::kPipeWirePulse, 1000},
+                    Length{alsa_test::OwnServer::Kind::kPipeWirePulse, 3000},
+                    Length{alsa_test::OwnServer::Kind::kPipeWirePulse, 10000}),
+    [](const auto& info) {
+      return std::string(info.param.kind == alsa_test::OwnServer::Kind::kPulseAudio ? "PulseAudio" : "PipeWire") +
+             std::to_string(info.param.ms) + "ms";
+    });
+
+// --device and AUDIODEV choose the server's sink (here not the default
+// one); a name the server does not have is refused in one line that says
+// which it has, with the usage status.
+TEST(TonegenPlayTest, TheDeviceOptionAndAudiodevChooseTheSink) {
+  PulseServer& server = PulseServer::Get();
+  server.UseSink(alsa_test::kStereo44k);
+  const std::string folder = server.Folder();
+  const std::vector<std::string> tone{"--frequency", "700", "--duration", "300", "--waveform", "triangle", "--stereo"};
+  std::vector<std::string> render{TONEGEN_PATH, "render", "-o", folder + "/tone96.wav"};
+  render.insert(render.end(), tone.begin(), tone.end());
+  ASSERT_EQ(alsa_test::Run(render).exitCode, 0);
+  const alsa_test::TestSound sound = ReadRendered(folder + "/tone96.wav", 0xFFFFFFFF);
+  for (const bool option : {true, false}) {
+    SCOPED_TRACE(option ? "--device" : "AUDIODEV");
+    std::vector<std::string> play{TONEGEN_PATH, "play"};
+    play.insert(play.end(), tone.begin(), tone.end());
+    if (option) play.insert(play.end(), {"--device", alsa_test::kStereo96k.name});
+    const std::vector<std::string> env =
+        option ? std::vector<std::string>{} : std::vector<std::string>{std::string("AUDIODEV=") + alsa_test::kStereo96k.name};
+    alsa_test::Recorder recorder(alsa_test::kStereo96k);
+    const pid_t pid = alsa_test::Spawn(play, "/dev/null", folder + "/play.err", env);
+    ASSERT_EQ(WaitAtMost(pid, std::chrono::seconds(10)), 0) << ReadFile(folder + "/play.err");
+    EXPECT_EQ(alsa_test::HeardOnceWhole(recorder.Finish(), sound), "");
+  }
+  for (const char* command : {"play", "programme"}) {
+    const pid_t pid = alsa_test::Spawn({TONEGEN_PATH, command, "--device", "no_such_sink"}, "/dev/null",
+                                       folder + "/play.err");
+    EXPECT_EQ(WaitAtMost(pid, std::chrono::seconds(5)), 2) << command;
+    EXPECT_EQ(ReadFile(folder + "/play.err"),
+              "tonegen: the sound server has no sink 'no_such_sink' (its sinks: s44, m44, s96, m96)\n")
+        << command;
+  }
+}
+
 class TonegenSignalTest : public testing::TestWithParam<int> {};
 
 // A loop and a single play stop at once on any of the tool's stop signals,
@@ -119,7 +230,7 @@ TEST(TonegenPlayTest, WithoutAServerSaysWhyAndFails) {
     const pid_t pid = alsa_test::Spawn({TONEGEN_PATH, "play", loop}, "/dev/null", folder + "/play.err",
                                        {"PULSE_SERVER=unix:" + folder + "/refused.sock"});
     EXPECT_EQ(WaitAtMost(pid, std::chrono::seconds(5)), 1) << loop;
-    EXPECT_EQ(ReadFile(folder + "/play.err"), "tonegen: cannot open sound device 'default': Connection refused\n");
+    EXPECT_EQ(ReadFile(folder + "/play.err"), "tonegen: no sound server answers: Connection refused; cannot open sound device 'default': Connection refused\n");
   }
 }
 

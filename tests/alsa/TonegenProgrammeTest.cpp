@@ -254,7 +254,7 @@ TEST(TonegenProgrammeTest, ADeviceThatCannotPlayIsReported) {
   const int status = tool.End();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
   tool.WaitFor("\n", std::chrono::milliseconds(200));
-  EXPECT_NE(tool.seen.find("tonegen: cannot open sound device 'default': Connection refused"), std::string::npos)
+  EXPECT_NE(tool.seen.find("tonegen: no sound server answers: Connection refused; cannot open sound device 'default': Connection refused"), std::string::npos)
       << tool.seen;  // the sound system's own words
 }
 
