@@ -98,6 +98,8 @@ void TForm1::Button5Click(TComponent* /*Sender*/) {
     ToneGen1->SetFrequency(step.frequency);
     ToneGen1->SetDuration(3000);
     ToneGen1->SetLoop(true);
+    // What the desktop's mixer shows for the stream.
+    platform::SetPlaybackName(std::to_string(step.frequency) + " Hz (step " + std::to_string(number) + ")");
     ToneGen1->Play();
     if (const std::string reason = platform::LastPlaybackError(); !reason.empty() && !silenceReported) {
       silenceReported = true;

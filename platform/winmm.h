@@ -89,9 +89,9 @@ MultimediaBackend& CurrentMultimediaBackend();
 // background or looping sound plays, empty means the sound is playing or
 // played well; otherwise it says why it could not start or stopped, e.g.
 // "cannot open sound device 'default': Connection refused" or "sound device
-// 'default' failed: Input/output error". The program itself never shows
-// it; tools report it. Thread-safe with the backend's own calls; a new
-// sound clears it.
+// 'default' failed: Input/output error". The window program says it once
+// a run, the tool on every failure. Thread-safe with the backend's own
+// calls; a new sound clears it.
 std::string LastPlaybackError();
 
 // Names the sounds from the next one on (MultimediaBackend::SetSoundName).
