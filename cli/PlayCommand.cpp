@@ -62,7 +62,7 @@ std::vector<OptionText> PlayTexts() { return Texts<ToneContext>(OwnOptions()); }
 // How often a waiting play looks whether its sound has ended, and a loop
 // whether its sound failed (rarely: a loop's tool wakes only for that).
 constexpr std::chrono::milliseconds kWatch{50};
-constexpr std::chrono::milliseconds kLoopWatch{500};
+constexpr std::chrono::milliseconds kLoopWatch{1000};
 
 void StartTone(TToneGen& generator, bool envelope) {
   if (envelope)

@@ -18,8 +18,9 @@ using std::chrono::milliseconds;
 constexpr milliseconds kWriteWait{5};
 // A stream that can be woken (a sound server's) is waited on longer while
 // the image is written: it wakes the thread when the server asks for
-// frames, and a stop wakes it at once. Fewer wake-ups, the same promptness.
-constexpr milliseconds kWakeableWait{200};
+// frames (about once a second), and a stop wakes it at once. Fewer
+// wake-ups, the same promptness.
+constexpr milliseconds kWakeableWait{1000};
 // How often the queue is looked at while it plays out, and while the
 // stream lingers: also the longest a hand-over waits then.
 constexpr milliseconds kPoll{2};

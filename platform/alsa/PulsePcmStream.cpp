@@ -18,13 +18,15 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// The queue on the server: deep enough to ride out a busy machine, as the
-// ALSA stream's. A stop does not wait through it: what the server has not
-// read yet is overwritten with the fade.
-constexpr milliseconds kQueue{500};
+// The queue on the server: as deep as a desktop's own players keep it, so
+// that the server, its client library and the feeding thread wake about
+// once a second each. A stop or the next sound does not wait through it:
+// what the server has not read yet is overwritten (so a change of the
+// program's volume during a loop is heard once the queue has turned over).
+constexpr milliseconds kQueue{2000};
 // The server asks for frames once this much of the queue is free: few,
 // large writes.
-constexpr milliseconds kRequest{200};
+constexpr milliseconds kRequest{1000};
 // A server slow to answer (starting up, a busy machine) is waited for this
 // long at open; one that answers nothing for this long once playing is lost.
 constexpr milliseconds kConnectPatience{5000};
