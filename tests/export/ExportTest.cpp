@@ -17,12 +17,12 @@
 #include <utility>
 #include <vector>
 
-#include "cli/ExportFormat.h"
-#include "cli/ExportSink.h"
-#include "cli/FlacFrame.h"
-#include "cli/FlacSink.h"
-#include "cli/LoopResampler.h"
-#include "cli/ProgrammeExport.h"
+#include "export/ExportFormat.h"
+#include "export/ExportSink.h"
+#include "export/FlacFrame.h"
+#include "export/FlacSink.h"
+#include "export/LoopResampler.h"
+#include "export/ProgrammeExport.h"
 #include "platform/testing/Confinement.h"
 #include "tests/cli/ToolProcess.h"
 
