@@ -80,9 +80,7 @@ class SoundFile : public ExportSink {
   }
 
   bool WriteLoops(const uint8_t* image, uint64_t times) override {
-    for (uint64_t i = 0; i < times; ++i)
-      if (!WriteFrames(image, shape_.imageFrames)) return false;
-    return true;
+    return WriteEachLoop(image, times, shape_.imageFrames);
   }
 
   bool WriteFrames(const uint8_t* data, size_t frames) override {
@@ -93,8 +91,6 @@ class SoundFile : public ExportSink {
     return Check(sf_write_short(file_, samples_.data(), static_cast<sf_count_t>(count)) ==
                  static_cast<sf_count_t>(count));
   }
-
-  bool EndStep() override { return true; }
 
   bool Finish() override {
     const int closed = sf_close(file_);

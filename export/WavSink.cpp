@@ -59,17 +59,13 @@ class Wav : public ExportSink {
   }
 
   bool WriteLoops(const uint8_t* image, uint64_t times) override {
-    for (uint64_t i = 0; i < times; ++i)
-      if (!WriteFrames(image, shape_.imageFrames)) return false;
-    return true;
+    return WriteEachLoop(image, times, shape_.imageFrames);
   }
 
   bool WriteFrames(const uint8_t* data, size_t frames) override {
     written_ += frames * shape_.FrameBytes();
     return Write(data, frames * shape_.FrameBytes());
   }
-
-  bool EndStep() override { return true; }
 
   bool Finish() override {
     const uint8_t pad = 0;
