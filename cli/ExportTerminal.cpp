@@ -51,7 +51,7 @@ RunEnd ExportProgramme(const Plan& plan, TToneGen& generator, bool envelope, con
       [&progress](bool whole) { progress.End(whole); },
       [&stops] { return stops.Pending(); },
   };
-  const ExportEnd end = WriteProgramme(plan, generator, envelope, settings, shown, callbacks);
+  const ExportEnd end = WriteExport(plan, generator, envelope, settings, shown, callbacks);
   switch (end.kind) {
     case ExportEnd::Kind::kWritten:
       return {};

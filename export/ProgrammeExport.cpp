@@ -132,8 +132,8 @@ std::vector<uint64_t> StepFrames(const Plan& plan, uint32_t rate) {
   return frames;
 }
 
-ExportEnd WriteProgramme(const Plan& plan, TToneGen& generator, bool envelope, const ExportSettings& settings,
-                         const std::string& shown, const ExportCallbacks& callbacks) {
+ExportEnd WriteExport(const Plan& plan, TToneGen& generator, bool envelope, const ExportSettings& settings,
+                      const std::string& shown, const ExportCallbacks& callbacks) {
   const auto format = FormatOfPath(settings.path);
   if (!format) return Refused(shown + ": the format comes from the extension: .wav, .flac, .ogg, .opus or .mp3");
   if (std::string why = PlanRefusal(plan); !why.empty()) return Refused(why);
@@ -176,7 +176,8 @@ ExportEnd WriteProgramme(const Plan& plan, TToneGen& generator, bool envelope, c
   else
     sink = MakeSoundFileSink(file, *format, shape, why);
   if (!sink) return CannotWrite(callbacks, why.empty() ? std::strerror(file.Error()) : why);
-  const ExportEnd end = Exporter(plan, generator, envelope, shape, resampler ? &*resampler : nullptr, callbacks).Write(*sink);
+  Exporter exporter(plan, generator, envelope, shape, resampler ? &*resampler : nullptr, callbacks);
+  const ExportEnd end = exporter.Write(*sink);
   sink.reset();
   if (end.kind != ExportEnd::Kind::kWritten) return end;  // `file` goes, and the old file stays as it was
   if (!file.Commit()) return CannotWrite(callbacks, std::strerror(file.Error()));

@@ -44,8 +44,8 @@ struct ExportEnd {
 // Writes the plan's steps with `generator` (set up with the tone options;
 // `envelope` shapes each image). `shown`: the file as the messages name
 // it. Anything but kWritten leaves the old file as it was.
-ExportEnd WriteProgramme(const Plan& plan, TToneGen& generator, bool envelope, const ExportSettings& settings,
-                         const std::string& shown, const ExportCallbacks& callbacks);
+ExportEnd WriteExport(const Plan& plan, TToneGen& generator, bool envelope, const ExportSettings& settings,
+                      const std::string& shown, const ExportCallbacks& callbacks);
 
 // The frames of each step at `rate`: step k ends at the sum of the steps up
 // to k, rounded to the nearest frame, so no rounding adds up.
