@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "cli/Command.h"
-#include "cli/ExportFormat.h"
+#include "export/ExportFormat.h"
 #include "cli/ProgrammeList.h"
 #include "programme/ProgrammePlan.h"
 #include "cli/ProgrammeSource.h"
@@ -21,7 +21,7 @@
 #include "cli/ToneOptions.h"
 #include "cli/Usage.h"
 #ifdef ORVANTA_HAVE_ALSA
-#include "cli/ProgrammeExport.h"
+#include "cli/ExportTerminal.h"
 #include "cli/ProgrammePlayer.h"
 #include "cli/SoundDevice.h"
 #include "cli/StopSignals.h"

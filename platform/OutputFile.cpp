@@ -5,6 +5,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <limits>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -107,12 +108,13 @@ int ConnectSocket(const std::string& path) {
 
 // write() with SIGPIPE and SIGXFSZ held back and taken back: a reader gone
 // gives EPIPE, a file-size limit EFBIG.
-ssize_t WriteHeld(int fd, const void* data, size_t size) {
+// at < 0: at the descriptor's offset (write), else at that offset (pwrite).
+ssize_t WriteHeld(int fd, const void* data, size_t size, off_t at = -1) {
   ssize_t n = 0;
   int error = 0;
   {
     const HeldSignals held(HeldSignals::Of({SIGPIPE, SIGXFSZ}), {SIGPIPE, SIGXFSZ});
-    n = write(fd, data, size);
+    n = at < 0 ? write(fd, data, size) : pwrite(fd, data, size, at);
     error = errno;
   }
   errno = error;
@@ -326,17 +328,25 @@ bool OutputFile::Fail(int error) {
   return false;
 }
 
-bool OutputFile::Write(const void* data, size_t size) {
+bool OutputFile::Write(const void* data, size_t size) { return WriteFrom(-1, data, size); }
+
+bool OutputFile::WriteAt(uint64_t offset, const void* data, size_t size) {
+  if (offset > static_cast<uint64_t>(std::numeric_limits<off_t>::max())) return Fail(EFBIG);
+  return WriteFrom(static_cast<off_t>(offset), data, size);
+}
+
+bool OutputFile::WriteFrom(off_t at, const void* data, size_t size) {
   if (fd_ < 0) return Fail(EBADF);
   if (error_ != 0) return false;
   const auto* bytes = static_cast<const uint8_t*>(data);
   while (size > 0) {
-    const ssize_t n = WriteHeld(fd_, bytes, size);
+    const ssize_t n = WriteHeld(fd_, bytes, size, at);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return Fail(errno);
     if (n == 0) return Fail(EIO);
     bytes += n;
     size -= static_cast<size_t>(n);
+    if (at >= 0) at += n;
   }
   return true;
 }

@@ -76,6 +76,8 @@
 #include <cstdint>
 #include <string>
 
+#include <sys/types.h>
+
 namespace platform {
 
 class OutputFile {
@@ -104,6 +106,11 @@ class OutputFile {
 
   // Writes all size bytes, resuming after short writes and interruptions.
   bool Write(const void* data, size_t size);
+  // The same at `offset` from the start, leaving the offset of Write where
+  // it was: a header filled in once the rest is known. Only for a target
+  // that Seekable() says can be sought (else ESPIPE). The data still ends
+  // where Write's offset stands at Commit (see Descriptor() above).
+  bool WriteAt(uint64_t offset, const void* data, size_t size);
   // Makes what was written the file (see the table); the OutputFile is
   // closed afterwards, whatever the result.
   bool Commit();
@@ -114,6 +121,7 @@ class OutputFile {
 
  private:
   bool Fail(int error);
+  bool WriteFrom(off_t at, const void* data, size_t size);
   bool CommitReplace();
   bool CommitInPlace();
   void Close();

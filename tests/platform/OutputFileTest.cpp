@@ -11,6 +11,7 @@
 #include <string>
 
 #include <grp.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -141,6 +142,51 @@ std::string InChild(const std::function<std::string()>& body) {
   int status = 0;
   waitpid(child, &status, 0);
   return WIFEXITED(status) ? report : "the child died: " + report;
+}
+
+// A header filled in once the rest is known: WriteAt leaves Write's offset
+// (and so the file's end) where it was, in a replaced file and in place;
+// a stream cannot take it, and that failure sticks.
+TEST_F(OutputFileTest, WriteAtFillsInWithoutMovingTheEnd) {
+  fs::create_hard_link(old, dir / "other.wav");
+  for (const fs::path& target : {dir / "new.wav", old}) {
+    OutputFile out = OutputFile::Open(target.string());
+    ASSERT_TRUE(out.IsOpen()) << out.Error();
+    EXPECT_TRUE(out.Write("size ?? of bytes", 16));
+    EXPECT_TRUE(out.WriteAt(5, "16", 2));
+    EXPECT_TRUE(out.Write("!", 1));
+    EXPECT_TRUE(out.Commit());
+    EXPECT_EQ(Read(target), "size 16 of bytes!");
+  }
+  EXPECT_EQ(Read(dir / "other.wav"), "size 16 of bytes!");  // written in place
+
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  OutputFile out = OutputFile::Open("/proc/self/fd/" + std::to_string(ends[1]));
+  ASSERT_TRUE(out.IsOpen()) << out.Error();
+  EXPECT_FALSE(out.WriteAt(0, "x", 1));
+  EXPECT_EQ(out.Error(), ESPIPE);
+  EXPECT_FALSE(out.Write("x", 1));
+  EXPECT_FALSE(out.Commit());
+  close(ends[0]);
+  close(ends[1]);
+}
+
+// A positioned write past the file-size limit fails with EFBIG (no
+// SIGXFSZ), and the old file stays as it was.
+TEST_F(OutputFileTest, WriteAtBeyondTheSizeLimitKeepsTheOldFile) {
+  const std::string failure = InChild([&]() -> std::string {
+    const rlimit limit{4096, 4096};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return "no limit";
+    OutputFile out = OutputFile::Open(old.string());
+    if (!out.Write("new", 3)) return "no write";
+    if (out.WriteAt(8192, "x", 1) || out.Error() != EFBIG) return std::string("not EFBIG: ") + std::strerror(out.Error());
+    if (out.Commit()) return "committed";
+    return "";
+  });
+  EXPECT_EQ(failure, "");
+  EXPECT_EQ(Read(old), "the old file, longer than the new one");
+  EXPECT_EQ(Entries(), std::set<std::string>{"old.wav"});
 }
 
 // Where the file system has no unnamed files, the temporary file has a

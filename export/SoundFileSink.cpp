@@ -1,13 +1,14 @@
-#include "cli/SoundFileSink.h"
+#include "export/SoundFileSink.h"
 
 #include <sndfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <vector>
+
+#include "export/Samples.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ namespace {
 // whose length must not count, and its offset is left at the end of what
 // was written.
 struct VirtualFile {
-  int fd = -1;
+  platform::OutputFile* file = nullptr;
   bool seekable = false;
   sf_count_t position = 0, length = 0;
   int error = 0;  // the system's reason for the first failed write
@@ -33,7 +34,8 @@ struct VirtualFile {
   static sf_count_t Read(void* to, sf_count_t count, void* data) {
     VirtualFile& f = Of(data);
     if (!f.seekable) return 0;
-    const ssize_t n = pread(f.fd, to, static_cast<size_t>(std::min(count, f.length - f.position)), f.position);
+    const ssize_t n =
+        pread(f.file->Descriptor(), to, static_cast<size_t>(std::min(count, f.length - f.position)), f.position);
     if (n <= 0) return 0;
     f.position += n;
     return n;
@@ -44,21 +46,16 @@ struct VirtualFile {
   static sf_count_t Write(const void* from, sf_count_t count, void* data) {
     VirtualFile& f = Of(data);
     if (f.error != 0) return count;
-    sf_count_t done = 0;
-    while (done < count) {
-      const auto* bytes = static_cast<const char*>(from) + done;
-      const auto left = static_cast<size_t>(count - done);
-      const ssize_t n = f.seekable ? pwrite(f.fd, bytes, left, f.position + done) : write(f.fd, bytes, left);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        f.error = n < 0 ? errno : EIO;
-        return count;
-      }
-      done += n;
+    const auto bytes = static_cast<size_t>(count);
+    const bool ok = f.seekable ? f.file->WriteAt(static_cast<uint64_t>(f.position), from, bytes)
+                               : f.file->Write(from, bytes);
+    if (!ok) {
+      f.error = f.file->Error();
+      return count;
     }
-    f.position += done;
+    f.position += count;
     f.length = std::max(f.length, f.position);
-    return done;
+    return count;
   }
   static sf_count_t Tell(void* data) { return Of(data).position; }
 };
@@ -83,28 +80,23 @@ class SoundFile : public ExportSink {
   }
 
   bool WriteLoops(const uint8_t* image, uint64_t times) override {
-    for (uint64_t i = 0; i < times; ++i)
-      if (!WriteFrames(image, shape_.imageFrames)) return false;
-    return true;
+    return WriteEachLoop(image, times, shape_.imageFrames);
   }
 
   bool WriteFrames(const uint8_t* data, size_t frames) override {
     const size_t count = frames * static_cast<size_t>(shape_.channels);
     samples_.resize(count);
-    for (size_t i = 0; i < count; ++i)
-      samples_[i] = shape_.bits == 16 ? static_cast<int16_t>(data[2 * i] | data[2 * i + 1] << 8)
-                                      : static_cast<int16_t>((data[i] - 128) * 256);
+    const int32_t scale = shape_.bits == 16 ? 1 : 256;  // 8-bit samples to 16 bits
+    for (size_t i = 0; i < count; ++i) samples_[i] = static_cast<int16_t>(SampleAt(data, i, shape_.bits) * scale);
     return Check(sf_write_short(file_, samples_.data(), static_cast<sf_count_t>(count)) ==
                  static_cast<sf_count_t>(count));
   }
-
-  bool EndStep() override { return true; }
 
   bool Finish() override {
     const int closed = sf_close(file_);
     file_ = nullptr;
     if (!Check(closed == 0)) return false;
-    if (virtual_->seekable) lseek(virtual_->fd, virtual_->length, SEEK_SET);  // where the file ends
+    if (virtual_->seekable) lseek(virtual_->file->Descriptor(), virtual_->length, SEEK_SET);  // where the file ends
     return true;
   }
 
@@ -130,23 +122,23 @@ class SoundFile : public ExportSink {
 
 }  // namespace
 
-std::unique_ptr<ExportSink> MakeSoundFileSink(int fd, ExportFormat format, const ExportShape& shape,
+std::unique_ptr<ExportSink> MakeSoundFileSink(platform::OutputFile& file, ExportFormat format, const ExportShape& shape,
                                               std::string& error) {
   SF_INFO info{};
   info.samplerate = static_cast<int>(shape.rate);
   info.channels = shape.channels;
   info.format = FormatCode(format);
   auto virtualFile = std::make_unique<VirtualFile>();
-  virtualFile->fd = fd;
+  virtualFile->file = &file;
   struct stat status {};
-  virtualFile->seekable = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+  virtualFile->seekable = fstat(file.Descriptor(), &status) == 0 && S_ISREG(status.st_mode);
   SF_VIRTUAL_IO io{VirtualFile::Length, VirtualFile::Seek, VirtualFile::Read, VirtualFile::Write, VirtualFile::Tell};
-  SNDFILE* file = sf_open_virtual(&io, SFM_WRITE, &info, virtualFile.get());
-  if (file == nullptr) {
+  SNDFILE* sound = sf_open_virtual(&io, SFM_WRITE, &info, virtualFile.get());
+  if (sound == nullptr) {
     error = virtualFile->error != 0 ? std::strerror(virtualFile->error) : sf_strerror(nullptr);
     return nullptr;
   }
-  sf_set_string(file, SF_STR_TITLE, shape.title.c_str());
-  sf_set_string(file, SF_STR_SOFTWARE, "tonegen");
-  return std::make_unique<SoundFile>(std::move(virtualFile), file, shape);
+  sf_set_string(sound, SF_STR_TITLE, shape.title.c_str());
+  sf_set_string(sound, SF_STR_SOFTWARE, "tonegen");
+  return std::make_unique<SoundFile>(std::move(virtualFile), sound, shape);
 }

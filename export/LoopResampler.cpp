@@ -1,18 +1,19 @@
-#include "cli/LoopResampler.h"
+#include "export/LoopResampler.h"
 
 #include <soxr.h>
 
 #include <algorithm>
 #include <cmath>
 
+#include "export/Samples.h"
+
 namespace {
 
 constexpr size_t kLoops = 3;  // the loop resampled, with one on either side
 
-float SampleAt(const uint8_t* image, size_t index, int bits) {
-  if (bits == 16)
-    return static_cast<float>(static_cast<int16_t>(image[2 * index] | image[2 * index + 1] << 8)) / 32768.0f;
-  return static_cast<float>(image[index] - 128) / 128.0f;
+// A sample at full scale 1.
+float Scaled(const uint8_t* image, size_t index, int bits) {
+  return static_cast<float>(SampleAt(image, index, bits)) / (bits == 16 ? 32768.0f : 128.0f);
 }
 
 }  // namespace
@@ -25,7 +26,7 @@ const uint8_t* LoopResampler::Resample(const uint8_t* image) {
   const size_t frames = frames_, samples = frames * channels;
   const size_t outFrames = Frames();
   in_.resize(kLoops * samples);
-  for (size_t i = 0; i < samples; ++i) in_[i] = SampleAt(image, i, bits_);
+  for (size_t i = 0; i < samples; ++i) in_[i] = Scaled(image, i, bits_);
   for (size_t loop = 1; loop < kLoops; ++loop) std::copy_n(in_.begin(), samples, in_.begin() + loop * samples);
   out_.assign(kLoops * outFrames * channels, 0.0f);
   const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
@@ -43,8 +44,7 @@ const uint8_t* LoopResampler::Resample(const uint8_t* image) {
   const float* middle = out_.data() + outFrames * channels;
   for (size_t i = 0; i < outFrames * channels; ++i) {
     const long value = std::clamp(std::lround(middle[i] * 32768.0f), -32768L, 32767L);
-    loop_[2 * i] = static_cast<uint8_t>(value);
-    loop_[2 * i + 1] = static_cast<uint8_t>(static_cast<uint16_t>(value) >> 8);
+    PutSample(loop_.data(), i, 16, static_cast<int32_t>(value));
   }
   return loop_.data();
 }

@@ -17,12 +17,14 @@
 #include <utility>
 #include <vector>
 
-#include "cli/ExportFormat.h"
-#include "cli/ExportSink.h"
-#include "cli/FlacFrame.h"
-#include "cli/FlacSink.h"
-#include "cli/LoopResampler.h"
-#include "cli/ProgrammeExport.h"
+#include "export/ExportFormat.h"
+#include "export/ExportSink.h"
+#include "export/FlacFrame.h"
+#include "export/FlacSink.h"
+#include "export/LoopResampler.h"
+#include "export/ProgrammeExport.h"
+#include "export/Samples.h"
+#include "export/WavSink.h"
 #include "platform/testing/Confinement.h"
 #include "tests/cli/ToolProcess.h"
 
@@ -354,6 +356,47 @@ TEST(ExportFormatTest, ComesFromTheExtensionWithTheRatesItCarries) {
   EXPECT_TRUE(NeedsRf64(4294967260));
 }
 
+// The room a WAV export reserves is its file's size: the header (RIFF, or
+// RF64 with its ds64 chunk), the samples and the pad byte of an odd count.
+TEST(WavSinkTest, ReservesTheWholeFile) {
+  const struct {
+    int channels, bits;
+    std::vector<uint64_t> steps;
+    uint64_t bytes;
+  } kCases[] = {
+      {1, 16, {288000, 1}, 44 + 2 * 288001},
+      {1, 8, {288000, 1}, 44 + 288001 + 1},
+      {2, 8, {3}, 44 + 6},
+      {2, 16, {uint64_t{1} << 30}, 80 + (uint64_t{4} << 30)},
+      {1, 8, {(uint64_t{1} << 32) + 1}, 80 + (uint64_t{1} << 32) + 1 + 1},
+  };
+  for (const auto& c : kCases) {
+    ExportShape shape;
+    shape.rate = 96000;
+    shape.channels = c.channels;
+    shape.bits = c.bits;
+    shape.stepFrames = c.steps;
+    EXPECT_EQ(WavFileBytes(shape), c.bytes) << c.channels << " channels, " << c.bits << " bits";
+  }
+}
+
+// The image's samples, read and written at the edges of their ranges.
+TEST(SamplesTest, ReadAndWriteBothWidths) {
+  const uint8_t bytes16[] = {0x00, 0x80, 0xFF, 0x7F, 0xFF, 0xFF, 0x00, 0x00};
+  const int32_t values16[] = {-32768, 32767, -1, 0};
+  const uint8_t bytes8[] = {0x00, 0xFF, 0x80, 0x7F};
+  const int32_t values8[] = {-128, 127, 0, -1};
+  uint8_t out16[8] = {}, out8[4] = {};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(SampleAt(bytes16, i, 16), values16[i]) << i;
+    EXPECT_EQ(SampleAt(bytes8, i, 8), values8[i]) << i;
+    PutSample(out16, i, 16, values16[i]);
+    PutSample(out8, i, 8, values8[i]);
+  }
+  EXPECT_TRUE(std::equal(std::begin(out16), std::end(out16), bytes16));
+  EXPECT_TRUE(std::equal(std::begin(out8), std::end(out8), bytes8));
+}
+
 // A loop of whole cycles, 16-bit: `amplitude` of full scale at each frequency.
 std::vector<uint8_t> Loop(uint32_t rate, size_t frames, std::initializer_list<std::pair<double, double>> tones,
                           int channels = 1) {
@@ -368,9 +411,7 @@ std::vector<uint8_t> Loop(uint32_t rate, size_t frames, std::initializer_list<st
   return bytes;
 }
 
-int16_t At(const uint8_t* bytes, size_t index) {
-  return static_cast<int16_t>(bytes[2 * index] | bytes[2 * index + 1] << 8);
-}
+int32_t At(const uint8_t* bytes, size_t index) { return SampleAt(bytes, index, 16); }
 
 // The resampled loop is the same sound at the new rate, in phase from its
 // first frame to its last (so it joins itself as the image did), and a

@@ -1,16 +1,14 @@
-#include "cli/FlacSink.h"
+#include "export/FlacSink.h"
 
 #include <FLAC/stream_encoder.h>
-#include <sys/types.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstring>
 #include <limits>
 
-#include "cli/FlacFrame.h"
+#include "export/FlacFrame.h"
+#include "export/Samples.h"
 
 namespace {
 
@@ -42,8 +40,8 @@ std::vector<uint32_t> PartFrames(uint64_t frames, uint32_t block) {
 
 class Flac : public ExportSink {
  public:
-  Flac(int fd, const ExportShape& shape, int level)
-      : fd_(fd), shape_(shape), level_(level), block_(FlacBlockSize(shape.imageFrames, shape.rate, level)) {}
+  Flac(platform::OutputFile& file, const ExportShape& shape, int level)
+      : file_(file), shape_(shape), level_(level), block_(FlacBlockSize(shape.imageFrames, shape.rate, level)) {}
 
   bool Start() {
     std::vector<uint8_t> head = {'f', 'L', 'a', 'C'};
@@ -93,16 +91,14 @@ class Flac : public ExportSink {
     std::vector<uint8_t> sizes;
     Put(sizes, minFrameBytes_ == std::numeric_limits<uint32_t>::max() ? 0 : minFrameBytes_, 3);
     Put(sizes, maxFrameBytes_, 3);
-    if (lseek(fd_, 0, SEEK_CUR) < 0) return true;
-    const ssize_t n = pwrite(fd_, sizes.data(), sizes.size(), kFrameSizesAt);
-    if (n != 6) return Fail(std::strerror(n < 0 ? errno : EIO));
-    return true;
+    if (!file_.Seekable()) return true;
+    return file_.WriteAt(kFrameSizesAt, sizes.data(), sizes.size()) || Fail(std::strerror(file_.Error()));
   }
 
   std::string Error() const override { return error_; }
 
  private:
-  static constexpr off_t kFrameSizesAt = 4 + 4 + 4;  // "fLaC", block header, block sizes
+  static constexpr uint64_t kFrameSizesAt = 4 + 4 + 4;  // "fLaC", block header, block sizes
 
   void AppendStreamInfo(std::vector<uint8_t>& out) const {
     uint32_t least = block_, most = 0;
@@ -156,11 +152,7 @@ class Flac : public ExportSink {
   bool Encode(const uint8_t* data, size_t frames, uint32_t block, std::vector<FlacFrame>& out) {
     const size_t count = frames * static_cast<size_t>(shape_.channels);
     samples_.resize(count);
-    if (shape_.bits == 16) {
-      for (size_t i = 0; i < count; ++i) samples_[i] = static_cast<int16_t>(data[2 * i] | data[2 * i + 1] << 8);
-    } else {
-      for (size_t i = 0; i < count; ++i) samples_[i] = int32_t{data[i]} - 128;
-    }
+    for (size_t i = 0; i < count; ++i) samples_[i] = SampleAt(data, i, shape_.bits);
     FLAC__StreamEncoder* encoder = FLAC__stream_encoder_new();
     if (encoder == nullptr) return Fail("not enough memory for the FLAC encoder");
     bool ok = FLAC__stream_encoder_set_channels(encoder, static_cast<uint32_t>(shape_.channels)) &&
@@ -192,12 +184,7 @@ class Flac : public ExportSink {
   }
 
   bool Flush() {
-    for (size_t done = 0; done < buffer_.size();) {
-      const ssize_t n = write(fd_, buffer_.data() + done, buffer_.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return Fail(std::strerror(n < 0 ? errno : EIO));
-      done += static_cast<size_t>(n);
-    }
+    if (!file_.Write(buffer_.data(), buffer_.size())) return Fail(std::strerror(file_.Error()));
     buffer_.clear();
     return true;
   }
@@ -207,7 +194,7 @@ class Flac : public ExportSink {
     return false;
   }
 
-  const int fd_;
+  platform::OutputFile& file_;
   const ExportShape shape_;
   const int level_;
   const uint32_t block_;
@@ -234,8 +221,8 @@ uint32_t FlacBlockSize(size_t imageFrames, uint32_t rate, int level) {
   return best != 0 ? best : own;
 }
 
-std::unique_ptr<ExportSink> MakeFlacSink(int fd, const ExportShape& shape, int level) {
-  auto sink = std::make_unique<Flac>(fd, shape, level);
+std::unique_ptr<ExportSink> MakeFlacSink(platform::OutputFile& file, const ExportShape& shape, int level) {
+  auto sink = std::make_unique<Flac>(file, shape, level);
   sink->Start();
   return sink;
 }

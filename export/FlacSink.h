@@ -1,5 +1,5 @@
 #pragma once
-// A FLAC export, written frame by frame to a file descriptor.
+// A FLAC export, written frame by frame to an OutputFile.
 //
 // A step's sound is one image looped over and over, and a FLAC frame depends
 // on its own samples only. So the block size is chosen to divide the image,
@@ -13,7 +13,8 @@
 // format allows.
 #include <memory>
 
-#include "cli/ExportSink.h"
+#include "export/ExportSink.h"
+#include "platform/OutputFile.h"
 
 // FLAC counts samples in 36 bits.
 constexpr uint64_t kFlacMaxFrames = (uint64_t{1} << 36) - 1;
@@ -23,4 +24,4 @@ constexpr uint64_t kFlacMaxFrames = (uint64_t{1} << 36) - 1;
 // subset's limit for the rate.
 uint32_t FlacBlockSize(size_t imageFrames, uint32_t rate, int level);
 
-std::unique_ptr<ExportSink> MakeFlacSink(int fd, const ExportShape& shape, int level);
+std::unique_ptr<ExportSink> MakeFlacSink(platform::OutputFile& file, const ExportShape& shape, int level);

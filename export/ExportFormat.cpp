@@ -1,4 +1,4 @@
-#include "cli/ExportFormat.h"
+#include "export/ExportFormat.h"
 
 #include <algorithm>
 #include <cctype>

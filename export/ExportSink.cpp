@@ -1,4 +1,4 @@
-#include "cli/ExportSink.h"
+#include "export/ExportSink.h"
 
 #include <algorithm>
 #include <numeric>

@@ -1,4 +1,4 @@
-#include "cli/FlacFrame.h"
+#include "export/FlacFrame.h"
 
 #include <array>
 

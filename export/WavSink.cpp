@@ -1,11 +1,8 @@
-#include "cli/WavSink.h"
+#include "export/WavSink.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 
-#include "cli/ExportFormat.h"
+#include "export/ExportFormat.h"
 
 namespace {
 
@@ -14,6 +11,12 @@ void PutTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), 
 void PutLittle(std::vector<uint8_t>& out, uint64_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
+
+// The header's parts: "RIFF", its size and "WAVE"; RF64's ds64 chunk; the
+// format chunk; the data chunk's own header.
+constexpr uint64_t kRiffBytes = 4 + 4 + 4, kDs64Bytes = 8 + 28, kFormatBytes = 8 + 16, kDataHeadBytes = 8;
+
+uint64_t HeaderBytes(bool rf64) { return kRiffBytes + (rf64 ? kDs64Bytes : 0) + kFormatBytes + kDataHeadBytes; }
 
 // The RIFF (or RF64) header and the format chunk, up to the data's first byte.
 std::vector<uint8_t> Header(const ExportShape& shape) {
@@ -48,7 +51,7 @@ std::vector<uint8_t> Header(const ExportShape& shape) {
 
 class Wav : public ExportSink {
  public:
-  Wav(int fd, const ExportShape& shape) : fd_(fd), shape_(shape) {}
+  Wav(platform::OutputFile& file, const ExportShape& shape) : file_(file), shape_(shape) {}
 
   bool Start() {
     const std::vector<uint8_t> header = Header(shape_);
@@ -56,17 +59,13 @@ class Wav : public ExportSink {
   }
 
   bool WriteLoops(const uint8_t* image, uint64_t times) override {
-    for (uint64_t i = 0; i < times; ++i)
-      if (!WriteFrames(image, shape_.imageFrames)) return false;
-    return true;
+    return WriteEachLoop(image, times, shape_.imageFrames);
   }
 
   bool WriteFrames(const uint8_t* data, size_t frames) override {
     written_ += frames * shape_.FrameBytes();
     return Write(data, frames * shape_.FrameBytes());
   }
-
-  bool EndStep() override { return true; }
 
   bool Finish() override {
     const uint8_t pad = 0;
@@ -77,19 +76,12 @@ class Wav : public ExportSink {
 
  private:
   bool Write(const uint8_t* data, size_t size) {
-    for (size_t done = 0; done < size;) {
-      const ssize_t n = write(fd_, data + done, size - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        error_ = std::strerror(n < 0 ? errno : EIO);
-        return false;
-      }
-      done += static_cast<size_t>(n);
-    }
-    return true;
+    if (file_.Write(data, size)) return true;
+    error_ = std::strerror(file_.Error());
+    return false;
   }
 
-  const int fd_;
+  platform::OutputFile& file_;
   const ExportShape shape_;
   uint64_t written_ = 0;
   std::string error_;
@@ -97,8 +89,13 @@ class Wav : public ExportSink {
 
 }  // namespace
 
-std::unique_ptr<ExportSink> MakeWavSink(int fd, const ExportShape& shape) {
-  auto sink = std::make_unique<Wav>(fd, shape);
+uint64_t WavFileBytes(const ExportShape& shape) {
+  const uint64_t data = shape.TotalFrames() * shape.FrameBytes();
+  return HeaderBytes(NeedsRf64(data)) + data + (data & 1);
+}
+
+std::unique_ptr<ExportSink> MakeWavSink(platform::OutputFile& file, const ExportShape& shape) {
+  auto sink = std::make_unique<Wav>(file, shape);
   if (!sink->Start()) return nullptr;
   return sink;
 }

@@ -39,8 +39,16 @@ class ExportSink {
   virtual bool WriteLoops(const uint8_t* image, uint64_t times) = 0;
   // `frames` frames that follow in the same step.
   virtual bool WriteFrames(const uint8_t* data, size_t frames) = 0;
-  virtual bool EndStep() = 0;
+  virtual bool EndStep() { return true; }
   virtual bool Finish() = 0;
   // What went wrong, after a call returned false.
   virtual std::string Error() const = 0;
+
+ protected:
+  // WriteLoops for a sink that takes a loop as any other frames.
+  bool WriteEachLoop(const uint8_t* image, uint64_t times, size_t imageFrames) {
+    for (uint64_t i = 0; i < times; ++i)
+      if (!WriteFrames(image, imageFrames)) return false;
+    return true;
+  }
 };

@@ -1,0 +1,17 @@
+#pragma once
+// A WAV export: the header, with every size known before the first sample
+// (the programme's length is), then the image's bytes as they are. So the
+// file streams to a pipe or a device as well as to a file, and nothing is
+// written twice. Past WAV's 32-bit sizes the file is RF64: the same
+// samples, with their sizes in 64 bits in a "ds64" chunk.
+#include <memory>
+
+#include "export/ExportSink.h"
+#include "platform/OutputFile.h"
+
+// The whole file's bytes: the header, the samples and the pad byte of an
+// odd data chunk; the export reserves that room before it writes.
+uint64_t WavFileBytes(const ExportShape& shape);
+
+// Writes the header to `file` at once; null if that fails (errno in file).
+std::unique_ptr<ExportSink> MakeWavSink(platform::OutputFile& file, const ExportShape& shape);
