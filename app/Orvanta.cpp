@@ -14,7 +14,7 @@
 #include "gui/DBusSleepInhibitor.h"
 #include "gui/Signals.h"
 #ifdef ORVANTA_HAVE_ALSA
-#include "platform/alsa/AlsaMultimedia.h"
+#include "platform/alsa/SoundBackend.h"
 #endif
 
 int main(int argc, char** argv) {
@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
     // Before Form1 makes the generator, so that it saves the real volume.
     // The sound server lists it under the application title, with the
     // icon and desktop entry the package installs.
-    platform::alsa::InstallAlsaMultimedia({.identity = {"Sonavell", "orvanta", "orvanta", ""}});
+    platform::alsa::InstallSoundBackend({.identity = {"Sonavell", "orvanta", "orvanta", ""}});
 #endif
     Application->Initialize();
     Application->SetTitle("Sonavell");

@@ -27,7 +27,7 @@
 #include "app/Unit2.h"
 #include "app/Unit3.h"
 #include "gui/Application.h"
-#include "platform/alsa/AlsaMultimedia.h"
+#include "platform/alsa/SoundBackend.h"
 #include "platform/winmm.h"
 
 namespace {
@@ -101,7 +101,7 @@ class Interrupter : public QObject {
 int main(int argc, char** argv) {
   const bool sine = argc > 1 && std::string(argv[1]) == "sine";
   const int playMs = argc > 2 ? std::atoi(argv[2]) : 100;
-  TimedSound sound(platform::alsa::InstallAlsaMultimedia());
+  TimedSound sound(platform::alsa::InstallSoundBackend());
   platform::SetMultimediaBackend(&sound);
 
   TApplication application;

@@ -24,7 +24,7 @@
 #ifdef ORVANTA_HAVE_ALSA
 #include "cli/SoundDevice.h"
 #include "cli/StopSignals.h"
-#include "platform/alsa/AlsaMultimedia.h"
+#include "platform/alsa/SoundBackend.h"
 #elif defined(ORVANTA_PLAY_PROGRAM)
 #include "cli/PlayProgram.h"
 #endif
@@ -115,7 +115,7 @@ int Play(std::span<char* const> args, char* const* argv) {
   }
   if (const int status = CheckSoundDevice(device); status != 0) return status;
   StopSignals signals;  // before the player starts its thread
-  platform::alsa::InstallAlsaMultimedia(SoundDevices(device, "tonegen"));
+  platform::alsa::InstallSoundBackend(SoundDevices(device, "tonegen"));
   int stopped = 0;
   {
     TToneGen generator(nullptr);

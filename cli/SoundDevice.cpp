@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "cli/Usage.h"
-#include "platform/alsa/AlsaMultimedia.h"
+#include "platform/alsa/SoundBackend.h"
 
 namespace {
 
@@ -67,7 +67,7 @@ int CheckSoundDevice(const std::string& device) {
 }
 
 void InstallSoundDevice(const std::string& device) {
-  static WatchedMultimedia watched(platform::alsa::InstallAlsaMultimedia(SoundDevices(device, "tonegen")));
+  static WatchedMultimedia watched(platform::alsa::InstallSoundBackend(SoundDevices(device, "tonegen")));
   platform::SetMultimediaBackend(&watched);
   g_watched = &watched;
 }

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/alsa/AlsaMultimedia.h"
+#include "platform/alsa/SoundBackend.h"
 
 // The tool's sound: on `device` (--device; empty: AUDIODEV or the default),
 // named `appName` on the sound server.

@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/alsa/AlsaPlayer.h"
+#include "platform/alsa/SoundPlayer.h"
 
 namespace alsa_test {
 

@@ -13,7 +13,7 @@
 
 #include "FakeServer.h"
 #include "TestSound.h"
-#include "platform/alsa/AlsaPlayer.h"
+#include "platform/alsa/SoundPlayer.h"
 #include "platform/alsa/FadeOut.h"
 #include "platform/alsa/Volume.h"
 #include "platform/alsa/WaveImage.h"
@@ -26,7 +26,7 @@ using alsa_test::MatchingRun;
 using alsa_test::Ms;
 using alsa_test::TestSound;
 using alsa_test::Us;
-using platform::alsa::AlsaPlayer;
+using platform::alsa::SoundPlayer;
 using Samples = std::vector<int16_t>;
 
 constexpr uint32_t kRate = 48000;
@@ -36,9 +36,9 @@ constexpr int kMarginMs = 10;
 
 // The player under test. When it goes, the clock is let run first, so
 // that it can end its sound.
-class TestPlayer : public AlsaPlayer {
+class TestPlayer : public SoundPlayer {
  public:
-  TestPlayer(FakeServer& server, Ms linger) : AlsaPlayer(server.Opener(), linger), server_(server) {}
+  TestPlayer(FakeServer& server, Ms linger) : SoundPlayer(server.Opener(), linger), server_(server) {}
   ~TestPlayer() { server_.RunFreely(); }
 
  private:

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/alsa/AlsaMultimedia.h"
+#include "platform/alsa/SoundBackend.h"
 
 namespace alsa_test {
 

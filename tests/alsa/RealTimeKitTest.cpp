@@ -28,7 +28,7 @@
 #include "FakeServer.h"
 #include "Process.h"
 #include "TestSound.h"
-#include "platform/alsa/AlsaPlayer.h"
+#include "platform/alsa/SoundPlayer.h"
 #include "platform/alsa/RealTime.h"
 
 namespace {
@@ -117,7 +117,7 @@ bool BecomeUnprivileged() {
   const alsa_test::TestSound sound = alsa_test::MakeNoiseSound(kRate, 2, 16, kRate / 10);
   bool whole = false;
   {
-    platform::alsa::AlsaPlayer player(server.Opener(), Ms(100));
+    platform::alsa::SoundPlayer player(server.Opener(), Ms(100));
     if (player.Play(sound.Address(), true, true)) {
       server.RunUntil(Ms(300));
       const pid_t feeder = server.Writer();

@@ -16,7 +16,7 @@
 #include "PulseServer.h"
 #include "Recorder.h"
 #include "TestSound.h"
-#include "platform/alsa/AlsaMultimedia.h"
+#include "platform/alsa/SoundBackend.h"
 #include "platform/alsa/AlsaPcmStream.h"
 #include "platform/alsa/FadeOut.h"
 #include "platform/alsa/Volume.h"
@@ -52,7 +52,7 @@ testing::AssertionResult HeardWhole(const Recording& rec, const TestSound& sound
 class ServerTest : public testing::TestWithParam<OwnServer::Kind> {
  protected:
   OwnServer server_{GetParam()};
-  platform::alsa::AlsaMultimedia backend_{server_.Devices()};
+  platform::alsa::SoundBackend backend_{server_.Devices()};
 };
 
 TEST_P(ServerTest, TheWholeSoundIsHeardAndASynchronousPlayReturnsOnceItHasBeen) {
@@ -114,7 +114,7 @@ TEST_P(ServerTest, AnAlsaStreamThroughPipeWiresPluginTakesFramesBack) {
 // with the program's icon and a role, kept over a step change.
 TEST_P(ServerTest, ShowsAsOneNamedStreamWithItsIcon) {
   if (GetParam() == OwnServer::Kind::kPipeWireAlsa) GTEST_SKIP() << "ALSA's stream, not a server's";
-  platform::alsa::AlsaMultimedia backend({.server = server_.Address(),
+  platform::alsa::SoundBackend backend({.server = server_.Address(),
                                           .identity = {"Sonavell", "orvanta", "orvanta", ""}});
   backend.SetSoundName("9918 Hz");
   const TestSound first = Noise(200, 1), next = Noise(200, 2);
@@ -276,7 +276,7 @@ class FormatTest : public testing::TestWithParam<Format> {};
 TEST_P(FormatTest, IsHeardWhole) {
   const alsa_test::Sink sink = GetParam().sink;
   alsa_test::PulseServer::Get().UseSink(sink);
-  platform::alsa::AlsaMultimedia backend;
+  platform::alsa::SoundBackend backend;
   const TestSound sound = alsa_test::MakeNoiseSound(sink.rate, sink.channels, GetParam().bits, sink.rate * 300 / 1000);
   Recorder recorder(sink);
   ASSERT_EQ(backend.PlaySound(sound.Address(), nullptr, SND_MEMORY), 1) << backend.PlaybackError();

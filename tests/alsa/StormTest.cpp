@@ -12,7 +12,7 @@
 
 #include "PulseServer.h"
 #include "TestSound.h"
-#include "platform/alsa/AlsaMultimedia.h"
+#include "platform/alsa/SoundBackend.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ TEST(StormTest, PlayStopRebuildAndDestroyInQuickSuccession) {
   alsa_test::PulseServer::Get().UseSink(alsa_test::kStereo44k);
   std::mt19937 random(7);
   for (int round = 0; round < 3; ++round) {
-    platform::alsa::AlsaMultimedia backend;
+    platform::alsa::SoundBackend backend;
     platform::ScopedMultimediaBackend installed(backend);
     Storm(random, 12);
     // A sound left playing ends with the backend.
@@ -72,7 +72,7 @@ TEST(StormTest, PlayStopRebuildAndDestroyInQuickSuccession) {
 
 TEST(StormTest, CallsFromTwoThreadsAreSerialised) {
   alsa_test::PulseServer::Get().UseSink(alsa_test::kStereo44k);
-  platform::alsa::AlsaMultimedia backend;
+  platform::alsa::SoundBackend backend;
   platform::ScopedMultimediaBackend installed(backend);
   std::thread other([] {
     std::mt19937 random(11);

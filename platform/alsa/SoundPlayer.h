@@ -1,6 +1,6 @@
 #pragma once
-// The process's sound player over ALSA: one sound at a time, as the program
-// expects. Playing a sound ends the one before: the new sound follows the
+// The process's sound player, over the sound server or ALSA: one sound at
+// a time, as the program expects (each sound a SoundFeed). Playing a sound ends the one before: the new sound follows the
 // old one's fade on the same stream when their formats agree (starting
 // within a few milliseconds), else it opens the device once the fade has
 // been heard and the old stream closed. A synchronous play returns once
@@ -33,7 +33,7 @@
 #include <mutex>
 #include <string>
 
-#include "platform/alsa/Playback.h"
+#include "platform/alsa/SoundFeed.h"
 #include "platform/alsa/SoundOutput.h"
 
 namespace platform::alsa {
@@ -44,16 +44,16 @@ inline constexpr std::chrono::milliseconds kDefaultLinger{500};
 // Opens a stream for an image's format, or gives nothing and says why.
 using StreamOpener = std::function<std::unique_ptr<PcmStream>(const WaveImage& wave, std::string& error)>;
 
-class AlsaPlayer {
+class SoundPlayer {
  public:
   // Plays on `output` (SoundOutput.h), keeping the stream open for
   // `linger` after the last sound has been heard.
-  explicit AlsaPlayer(const SoundOutput& output = {}, std::chrono::milliseconds linger = kDefaultLinger);
+  explicit SoundPlayer(const SoundOutput& output = {}, std::chrono::milliseconds linger = kDefaultLinger);
   // Plays on the streams `open` gives (the tests' fake streams).
-  AlsaPlayer(StreamOpener open, std::chrono::milliseconds linger);
-  ~AlsaPlayer();  // stops and waits for the playback thread
-  AlsaPlayer(const AlsaPlayer&) = delete;
-  AlsaPlayer& operator=(const AlsaPlayer&) = delete;
+  SoundPlayer(StreamOpener open, std::chrono::milliseconds linger);
+  ~SoundPlayer();  // stops and waits for the playback thread
+  SoundPlayer(const SoundPlayer&) = delete;
+  SoundPlayer& operator=(const SoundPlayer&) = delete;
 
   // Ends the current sound, then plays the RIFF/WAVE image at `image` in
   // place. A loop always plays in the background. False when the image is
@@ -76,13 +76,13 @@ class AlsaPlayer {
   std::string LastError() const;
 
  private:
-  Playback::Leftover EndCurrent(const WaveImage* next);
+  SoundFeed::Leftover EndCurrent(const WaveImage* next);
 
   const StreamOpener open_;
   const std::chrono::milliseconds linger_;
   std::atomic<uint32_t> volume_{0xFFFFFFFF};
   mutable std::mutex mutex_;
-  std::shared_ptr<Playback> current_;  // guarded by mutex_
+  std::shared_ptr<SoundFeed> current_;  // guarded by mutex_
   std::string openError_;              // guarded by mutex_: the last Play's, when it could not start
   std::string mediaName_;              // guarded by mutex_
 };

@@ -1,4 +1,4 @@
-#include "platform/alsa/AlsaMultimedia.h"
+#include "platform/alsa/SoundBackend.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -20,17 +20,17 @@ SoundOutput OutputOf(const AlsaDevices& devices) {
 
 }  // namespace
 
-AlsaMultimedia::AlsaMultimedia(const AlsaDevices& devices)
+SoundBackend::SoundBackend(const AlsaDevices& devices)
     : device_(devices.pcm), player_(OutputOf(devices), devices.linger) {
   SilenceAlsaErrors();
 }
 
-AlsaMultimedia::~AlsaMultimedia() {
+SoundBackend::~SoundBackend() {
   // Never leave the process calling into a destroyed backend.
   if (&CurrentMultimediaBackend() == this) SetMultimediaBackend(nullptr);
 }
 
-BOOL AlsaMultimedia::PlaySound(LPCSTR sound, HMODULE, DWORD flags) {
+BOOL SoundBackend::PlaySound(LPCSTR sound, HMODULE, DWORD flags) {
   if (sound == nullptr) {
     player_.Stop();
     return 1;
@@ -42,7 +42,7 @@ BOOL AlsaMultimedia::PlaySound(LPCSTR sound, HMODULE, DWORD flags) {
   return player_.Play(sound, (flags & SND_ASYNC) != 0, (flags & SND_LOOP) != 0) ? 1 : 0;
 }
 
-MMRESULT AlsaMultimedia::GetDevCaps(UINT_PTR deviceId, WAVEOUTCAPSA* caps, UINT capsSize) {
+MMRESULT SoundBackend::GetDevCaps(UINT_PTR deviceId, WAVEOUTCAPSA* caps, UINT capsSize) {
   if (caps == nullptr || capsSize < sizeof(WAVEOUTCAPSA)) return MMSYSERR_ERROR;
   std::memset(caps, 0, sizeof(WAVEOUTCAPSA));
   if (deviceId != 0) return MMSYSERR_BADDEVICEID;
@@ -52,7 +52,7 @@ MMRESULT AlsaMultimedia::GetDevCaps(UINT_PTR deviceId, WAVEOUTCAPSA* caps, UINT 
   return MMSYSERR_NOERROR;
 }
 
-MMRESULT AlsaMultimedia::GetVolume(HWAVEOUT device, DWORD* volume) {
+MMRESULT SoundBackend::GetVolume(HWAVEOUT device, DWORD* volume) {
   if (volume == nullptr) return MMSYSERR_ERROR;
   *volume = 0;
   if (device != 0) return MMSYSERR_BADDEVICEID;
@@ -60,14 +60,14 @@ MMRESULT AlsaMultimedia::GetVolume(HWAVEOUT device, DWORD* volume) {
   return MMSYSERR_NOERROR;
 }
 
-MMRESULT AlsaMultimedia::SetVolume(HWAVEOUT device, DWORD volume) {
+MMRESULT SoundBackend::SetVolume(HWAVEOUT device, DWORD volume) {
   if (device != 0) return MMSYSERR_BADDEVICEID;
   player_.SetVolume(volume);
   return MMSYSERR_NOERROR;
 }
 
-MultimediaBackend& InstallAlsaMultimedia(const AlsaDevices& devices) {
-  static AlsaMultimedia backend([&devices] {
+MultimediaBackend& InstallSoundBackend(const AlsaDevices& devices) {
+  static SoundBackend backend([&devices] {
     AlsaDevices chosen = devices;
     const char* audiodev = std::getenv("AUDIODEV");
     if (chosen.pcm == "default" && audiodev != nullptr && audiodev[0] != '\0') chosen.pcm = audiodev;

@@ -57,7 +57,7 @@
 
 namespace platform::alsa {
 
-class Playback {
+class SoundFeed {
  public:
   enum class State { kFeeding, kEnding, kPlayingOut, kLingering, kHandingOver, kClosing, kFailed };
 
@@ -74,11 +74,11 @@ class Playback {
   // in place of the last `silenceQueued` frames queued (silence);
   // keeps the stream open for `linger` once everything has been heard.
   // `volume` (a volume word) must outlive the playback.
-  Playback(std::unique_ptr<PcmStream> stream, const WaveImage& wave, bool loop, std::chrono::milliseconds linger,
+  SoundFeed(std::unique_ptr<PcmStream> stream, const WaveImage& wave, bool loop, std::chrono::milliseconds linger,
            const std::atomic<uint32_t>& volume, std::vector<uint8_t> lead = {}, size_t silenceQueued = 0);
-  ~Playback();  // Stop, then Release
-  Playback(const Playback&) = delete;
-  Playback& operator=(const Playback&) = delete;
+  ~SoundFeed();  // Stop, then Release
+  SoundFeed(const SoundFeed&) = delete;
+  SoundFeed& operator=(const SoundFeed&) = delete;
 
   const WaveImage& Wave() const { return wave_; }
 

@@ -1,4 +1,4 @@
-#include "platform/alsa/Playback.h"
+#include "platform/alsa/SoundFeed.h"
 
 #include <algorithm>
 #include <optional>
@@ -64,19 +64,19 @@ milliseconds ClosingSilence(const PcmStream& stream) {
   return stream.CanRewind() && !stream.ReportsDrained() ? kHandOverWindow : kTailSilence;
 }
 
-bool IsFinal(Playback::State state) {
-  return state == Playback::State::kHandingOver || state == Playback::State::kClosing ||
-         state == Playback::State::kFailed;
+bool IsFinal(SoundFeed::State state) {
+  return state == SoundFeed::State::kHandingOver || state == SoundFeed::State::kClosing ||
+         state == SoundFeed::State::kFailed;
 }
 
 // Everything written has been heard, or never will be.
-bool IsPlayedOut(Playback::State state) { return state == Playback::State::kLingering || IsFinal(state); }
+bool IsPlayedOut(SoundFeed::State state) { return state == SoundFeed::State::kLingering || IsFinal(state); }
 
 long Frames(milliseconds time, uint32_t rate) { return static_cast<long>(time.count() * rate / 1000); }
 
 }  // namespace
 
-Playback::Playback(std::unique_ptr<PcmStream> stream, const WaveImage& wave, bool loop, milliseconds linger,
+SoundFeed::SoundFeed(std::unique_ptr<PcmStream> stream, const WaveImage& wave, bool loop, milliseconds linger,
                    const std::atomic<uint32_t>& volume, std::vector<uint8_t> lead, size_t silenceQueued)
     : stream_(std::move(stream)),
       wave_(wave),
@@ -88,47 +88,47 @@ Playback::Playback(std::unique_ptr<PcmStream> stream, const WaveImage& wave, boo
       closingSilence_(static_cast<size_t>(std::max(Frames(ClosingSilence(*stream_), wave.rate), 1L))),
       thread_([this] { Run(); }) {}
 
-void Playback::RequestStop() {
+void SoundFeed::RequestStop() {
   stopRequested_.store(true);
   std::lock_guard<std::mutex> lock(mutex_);
   if (stream_ != nullptr) stream_->Wake();
 }
 
-Playback::~Playback() {
+SoundFeed::~SoundFeed() {
   Stop();
   Release();
 }
 
-void Playback::Stop() {
+void SoundFeed::Stop() {
   RequestStop();
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait(lock, [this] { return stopAnswered_ || IsPlayedOut(state_); });
 }
 
-void Playback::WaitUntilPlayedOut() {
+void SoundFeed::WaitUntilPlayedOut() {
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait(lock, [this] { return IsPlayedOut(state_); });
 }
 
-Playback::Leftover Playback::HandOver() {
+SoundFeed::Leftover SoundFeed::HandOver() {
   EndThread(Request::kHandOver);
   std::lock_guard<std::mutex> lock(mutex_);
   return std::move(leftover_);
 }
 
-void Playback::Release() { EndThread(Request::kRelease); }
+void SoundFeed::Release() { EndThread(Request::kRelease); }
 
-Playback::State Playback::CurrentState() const {
+SoundFeed::State SoundFeed::CurrentState() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return state_;
 }
 
-std::string Playback::Error() const {
+std::string SoundFeed::Error() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return error_;
 }
 
-void Playback::EndThread(Request request) {
+void SoundFeed::EndThread(Request request) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (request_ == Request::kNone) request_ = request;
@@ -136,21 +136,21 @@ void Playback::EndThread(Request request) {
   if (thread_.joinable()) thread_.join();
 }
 
-Playback::Request Playback::CurrentRequest() const {
+SoundFeed::Request SoundFeed::CurrentRequest() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return request_;
 }
 
 // The sound is still wanted until it is stopped or its stream released.
-bool Playback::Wanted() const { return !stopRequested_.load() && CurrentRequest() == Request::kNone; }
+bool SoundFeed::Wanted() const { return !stopRequested_.load() && CurrentRequest() == Request::kNone; }
 
 // Whether to stop waiting for a server that has taken nothing since
 // `lastProgress`: never while the sound is wanted.
-bool Playback::GiveUp(Clock::time_point lastProgress) {
+bool SoundFeed::GiveUp(Clock::time_point lastProgress) {
   return !Wanted() && stream_->Now() - lastProgress > kPatience;
 }
 
-void Playback::Publish(State state) {
+void SoundFeed::Publish(State state) {
   std::lock_guard<std::mutex> lock(mutex_);
   state_ = state;
   if (state == State::kFailed) error_ = stream_->Error();
@@ -158,7 +158,7 @@ void Playback::Publish(State state) {
 }
 
 // Every change of state happens here; each phase returns the next one.
-Playback::State Playback::Next(State state) {
+SoundFeed::State SoundFeed::Next(State state) {
   switch (state) {
     case State::kFeeding: return Feed();
     case State::kEnding: return WriteTail();
@@ -171,7 +171,7 @@ Playback::State Playback::Next(State state) {
   return state;
 }
 
-void Playback::Run() {
+void SoundFeed::Run() {
   AskForRealTimePriority();
   State state = State::kFeeding;
   while (!IsFinal(state)) {
@@ -183,7 +183,7 @@ void Playback::Run() {
 
 // Up to `frames` frames of the image from the current position, at the
 // program's volume: in place at full volume, else scaled into a copy.
-const uint8_t* Playback::ImageFrames(size_t& frames) {
+const uint8_t* SoundFeed::ImageFrames(size_t& frames) {
   const uint8_t* data = wave_.samples + position_ * wave_.frameBytes;
   const uint32_t volume = volume_.load();
   if (volume == kFullVolume) return data;
@@ -195,7 +195,7 @@ const uint8_t* Playback::ImageFrames(size_t& frames) {
 
 // Writes the lead, then the image until it ends (once) or a stop is asked
 // for; the stream's own ring buffer makes the loop point seamless.
-Playback::State Playback::Feed() {
+SoundFeed::State SoundFeed::Feed() {
   if (!TakeBackSilence() || !WriteLead() || !WriteImage()) return State::kFailed;
   if (stopRequested_.load()) return AnswerStop() ? State::kEnding : State::kFailed;
   tail_ = MakeTail();
@@ -205,7 +205,7 @@ Playback::State Playback::Feed() {
 // How many of `frames` frames may be written now: a whole refill step of
 // room is waited for unless the rest fits already (0 after such a wait,
 // -1 when the stream failed).
-long Playback::RoomFor(size_t frames) {
+long SoundFeed::RoomFor(size_t frames) {
   const long room = stream_->Room();
   if (room < 0) return -1;
   const size_t step = std::min<size_t>(stream_->Layout().periodFrames, Frames(kRefillStep, wave_.rate));
@@ -215,7 +215,7 @@ long Playback::RoomFor(size_t frames) {
 
 // The lead: what the sound before still had to write of its tail, already
 // at its volume.
-bool Playback::WriteLead() {
+bool SoundFeed::WriteLead() {
   const size_t leadFrames = lead_.size() / wave_.frameBytes;
   while (leadWritten_ < leadFrames && !stopRequested_.load()) {
     const long room = RoomFor(leadFrames - leadWritten_);
@@ -229,7 +229,7 @@ bool Playback::WriteLead() {
 
 // The image from the current position, at the program's volume, to its end
 // or round and round.
-bool Playback::WriteImage() {
+bool SoundFeed::WriteImage() {
   while (!stopRequested_.load()) {
     if (position_ == wave_.frames) {
       if (!loop_ || wave_.frames == 0) break;
@@ -255,7 +255,7 @@ bool Playback::WriteImage() {
 // starts again as a new one, a few to tens of milliseconds later, and a
 // fade then would only be a second click. Once answered, the image is no
 // longer read.
-bool Playback::AnswerStop() {
+bool SoundFeed::AnswerStop() {
   const long margin = Frames(kRewindMargin, stream_->Layout().rate);
   if (stream_->CanRewind()) {
     const long rewindable = stream_->Rewindable();
@@ -285,7 +285,7 @@ bool Playback::AnswerStop() {
 // Goes back `frames` frames in what was written: the tail first, then the
 // image. When any of the image went, or there is no tail yet, the tail is
 // made anew, with the fade from the new position.
-void Playback::TakeBack(size_t frames) {
+void SoundFeed::TakeBack(size_t frames) {
   const size_t fromTail = std::min(frames, tailWritten_);
   tailWritten_ -= fromTail;
   const size_t fromImage = frames - fromTail;
@@ -302,7 +302,7 @@ void Playback::TakeBack(size_t frames) {
 
 // The closing silence of the sound before, still queued: taken back but for
 // a margin, so that this sound follows the one before at once.
-bool Playback::TakeBackSilence() {
+bool SoundFeed::TakeBackSilence() {
   if (silenceQueued_ == 0 || !stream_->CanRewind()) return true;
   const long rewindable = stream_->Rewindable();
   if (rewindable < 0) return false;
@@ -312,13 +312,13 @@ bool Playback::TakeBackSilence() {
 }
 
 // A stop that came after the image was written, and is not answered yet.
-bool Playback::StopUnanswered() const { return stopRequested_.load() && !stopAnswered_; }
+bool SoundFeed::StopUnanswered() const { return stopRequested_.load() && !stopAnswered_; }
 
 // What follows the sound: the rest of the lead, the fade when stopped in
 // the middle of the image, then a little silence so that a device that
 // runs on past the end repeats nothing. After a cut nothing: the stream
 // starts afresh, and with nothing written it is not started at all.
-std::vector<uint8_t> Playback::MakeTail() const {
+std::vector<uint8_t> SoundFeed::MakeTail() const {
   std::vector<uint8_t> tail;
   if (cutOff_) return tail;
   tail.assign(lead_.begin() + static_cast<long>(leadWritten_ * wave_.frameBytes), lead_.end());
@@ -333,7 +333,7 @@ std::vector<uint8_t> Playback::MakeTail() const {
 }
 
 // Writes the tail unless the next sound takes the stream first.
-Playback::State Playback::WriteTail() {
+SoundFeed::State SoundFeed::WriteTail() {
   auto lastProgress = stream_->Now();
   while (tailWritten_ < tail_.size() / wave_.frameBytes) {
     if (StopUnanswered() && !AnswerStop()) return State::kFailed;
@@ -362,7 +362,7 @@ Playback::State Playback::WriteTail() {
 // their books), a short queue has stopped moving after it had moved. A
 // server that has taken nothing yet is waited for. A next sound may take
 // the stream over meanwhile, while enough is still queued.
-Playback::State Playback::PlayOut() {
+SoundFeed::State SoundFeed::PlayOut() {
   if (cutOff_) {  // nothing left to hear: the next sound starts the stream
     heard_ = true;
     return State::kLingering;
@@ -408,7 +408,7 @@ Playback::State Playback::PlayOut() {
 // the stream over at any time meanwhile; the stream plays on from where it
 // is. A server that has taken nothing for a while is given up only once
 // the sound is no longer wanted.
-Playback::State Playback::DrainOut() {
+SoundFeed::State SoundFeed::DrainOut() {
   if (stream_->Start() < 0) return State::kFailed;
   long lastQueued = -1;
   auto lastProgress = stream_->Now();
@@ -449,7 +449,7 @@ Playback::State Playback::DrainOut() {
 // been heard (PlayOut): the server's latency has passed since it took the
 // last frame before the silence, a short queue has settled, or the
 // stream's delay says so.
-bool Playback::HeardAll(Clock::time_point now, const std::optional<Clock::time_point>& heardAt, bool settled) {
+bool SoundFeed::HeardAll(Clock::time_point now, const std::optional<Clock::time_point>& heardAt, bool settled) {
   return (heardAt && now >= *heardAt) || settled || stream_->Delay() <= static_cast<long>(closingSilence_);
 }
 
@@ -457,7 +457,7 @@ bool Playback::HeardAll(Clock::time_point now, const std::optional<Clock::time_p
 // ended by a timer, a synchronous play followed by another): reopening costs
 // a few milliseconds. Not for long: a device held open while nothing plays
 // is kept from others.
-Playback::State Playback::Linger() {
+SoundFeed::State SoundFeed::Linger() {
   const auto end = stream_->Now() + linger_;
   for (;;) {
     const Request request = CurrentRequest();
@@ -468,7 +468,7 @@ Playback::State Playback::Linger() {
 }
 
 // Gives the stream to a next sound that asked for it, or closes it.
-void Playback::Finish(State state) {
+void SoundFeed::Finish(State state) {
   std::unique_ptr<PcmStream> closing;
   {
     std::lock_guard<std::mutex> lock(mutex_);

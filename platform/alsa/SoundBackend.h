@@ -1,16 +1,16 @@
 #pragma once
-// The sound player and the wave-out volume over ALSA, as the process-wide
-// multimedia backend (platform/winmm.h): PlaySoundA goes to an AlsaPlayer;
+// The sound player and the wave-out volume, as the process-wide
+// multimedia backend (platform/winmm.h): PlaySoundA goes to a SoundPlayer;
 // the waveOut* volume calls set and read the program's own playback volume,
 // which the player applies to the samples it plays (Volume.h). The volume
 // of the sound card, of the sound server's outputs and of other programs is
 // never touched. Device 0 has separate left and right volume, full at
-// start-up. Programs that want real sound call InstallAlsaMultimedia() once
+// start-up. Programs that want real sound call InstallSoundBackend() once
 // at start-up; without it the process stays silent.
 #include <chrono>
 #include <string>
 
-#include "platform/alsa/AlsaPlayer.h"
+#include "platform/alsa/SoundPlayer.h"
 #include "platform/winmm.h"
 
 namespace platform::alsa {
@@ -20,7 +20,7 @@ struct AlsaDevices {
   // ALSA PCM; "default": the server's default sink, or ALSA's "default".
   std::string pcm = "default";
   // How long the stream stays open after the last sound has been heard, for
-  // a next sound (AlsaPlayer.h).
+  // a next sound (SoundPlayer.h).
   std::chrono::milliseconds linger = kDefaultLinger;
   bool useServer = true;  // false: ALSA only
   std::string server{};   // the server's address; empty: the client library's default
@@ -29,10 +29,10 @@ struct AlsaDevices {
   StreamIdentity identity{};
 };
 
-class AlsaMultimedia : public MultimediaBackend {
+class SoundBackend : public MultimediaBackend {
  public:
-  explicit AlsaMultimedia(const AlsaDevices& devices = {});
-  ~AlsaMultimedia() override;  // uninstalls itself if installed; stops the sound
+  explicit SoundBackend(const AlsaDevices& devices = {});
+  ~SoundBackend() override;  // uninstalls itself if installed; stops the sound
 
   // SND_MEMORY images only (no sound files); a null sound stops. TRUE when
   // the sound was started (or stopped), FALSE when it cannot be played.
@@ -45,12 +45,12 @@ class AlsaMultimedia : public MultimediaBackend {
 
  private:
   const std::string device_;
-  AlsaPlayer player_;
+  SoundPlayer player_;
 };
 
-// Installs one AlsaMultimedia for the rest of the process (later calls
+// Installs one SoundBackend for the rest of the process (later calls
 // return the same one, made by the first). Its device is `devices.pcm`, or
 // where that is "default", the environment's AUDIODEV when set.
-MultimediaBackend& InstallAlsaMultimedia(const AlsaDevices& devices = {});
+MultimediaBackend& InstallSoundBackend(const AlsaDevices& devices = {});
 
 }  // namespace platform::alsa
