@@ -288,7 +288,9 @@ TEST(PlayerLogicTest, AStopEndsASynchronousPlayOnAStalledServer) {
     player.Play(sound.Address(), false, false);
     returned = true;
   });
-  while (server.Opens() == 0) std::this_thread::sleep_for(Ms(1));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (server.Opens() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(Ms(1));
+  EXPECT_EQ(server.Opens(), 1) << "the player never opened the stream";
   server.RunUntil(Ms(1000));
   EXPECT_FALSE(returned);
   player.Stop();

@@ -209,7 +209,14 @@ TEST_P(TonegenSignalTest, StopsALoopAndASinglePlayAtOnce) {
                                   loop ? "100" : "5000"};
     if (loop) play.push_back("--loop");
     const pid_t pid = alsa_test::Spawn(play, "/dev/null", err);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // past a slow server's start
+    // Signalled once its sound is on the server (however slow the server's
+    // start), and a moment into it.
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (alsa_test::SinkInputs(server.Address()).find("Sink Input #") == std::string::npos &&
+           Clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_NE(alsa_test::SinkInputs(server.Address()).find("Sink Input #"), std::string::npos) << "no stream in 10 s";
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     ASSERT_EQ(WaitAtMost(pid, std::chrono::milliseconds(0)), -1) << "ended before the signal";
     const auto signalled = Clock::now();
     kill(pid, GetParam());
