@@ -8,6 +8,7 @@
 #include <chrono>
 #include <memory>
 #include <random>
+#include <string>
 #include <thread>
 
 #include "PulseServer.h"
@@ -43,6 +44,17 @@ class Image {
   size_t size_ = 0;
 };
 
+// Whether the server lists no stream any more (once the backend is gone,
+// its stream is closed), waiting up to two seconds for pactl to see it.
+bool NoStreamLeft(const alsa_test::PulseServer& server) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (alsa_test::SinkInputs(server.Address()).find("Sink Input #") != std::string::npos) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
 void Storm(std::mt19937& random, int steps) {
   Image image(random());
   for (int i = 0; i < steps; ++i) {
@@ -57,30 +69,44 @@ void Storm(std::mt19937& random, int steps) {
   image.Rebuild(0);  // the image goes away only after a stop
 }
 
+// Besides what the sanitizers catch: each round's sound ends with its
+// backend, and the sink's volume is the user's throughout.
 TEST(StormTest, PlayStopRebuildAndDestroyInQuickSuccession) {
-  alsa_test::PulseServer::Get().UseSink(alsa_test::kStereo44k);
+  alsa_test::PulseServer& server = alsa_test::PulseServer::Get();
+  server.UseSink(alsa_test::kStereo44k);
+  const std::string volume = server.SinkVolume(alsa_test::kStereo44k);
   std::mt19937 random(7);
   for (int round = 0; round < 3; ++round) {
-    platform::alsa::SoundBackend backend;
-    platform::ScopedMultimediaBackend installed(backend);
-    Storm(random, 12);
-    // A sound left playing ends with the backend.
-    static const alsa_test::TestSound last = alsa_test::MakeNoiseSound(44100, 2, 16, 4410);
-    PlaySoundA(last.Address(), nullptr, kLoop);
+    {
+      platform::alsa::SoundBackend backend;
+      platform::ScopedMultimediaBackend installed(backend);
+      Storm(random, 12);
+      // A sound left playing ends with the backend.
+      static const alsa_test::TestSound last = alsa_test::MakeNoiseSound(44100, 2, 16, 4410);
+      PlaySoundA(last.Address(), nullptr, kLoop);
+    }
+    EXPECT_TRUE(NoStreamLeft(server)) << "round " << round << ": " << alsa_test::SinkInputs(server.Address());
+    EXPECT_EQ(server.SinkVolume(alsa_test::kStereo44k), volume) << "round " << round;
   }
 }
 
 TEST(StormTest, CallsFromTwoThreadsAreSerialised) {
-  alsa_test::PulseServer::Get().UseSink(alsa_test::kStereo44k);
-  platform::alsa::SoundBackend backend;
-  platform::ScopedMultimediaBackend installed(backend);
-  std::thread other([] {
-    std::mt19937 random(11);
+  alsa_test::PulseServer& server = alsa_test::PulseServer::Get();
+  server.UseSink(alsa_test::kStereo44k);
+  const std::string volume = server.SinkVolume(alsa_test::kStereo44k);
+  {
+    platform::alsa::SoundBackend backend;
+    platform::ScopedMultimediaBackend installed(backend);
+    std::thread other([] {
+      std::mt19937 random(11);
+      Storm(random, 10);
+    });
+    std::mt19937 random(13);
     Storm(random, 10);
-  });
-  std::mt19937 random(13);
-  Storm(random, 10);
-  other.join();
+    other.join();
+  }
+  EXPECT_TRUE(NoStreamLeft(server)) << alsa_test::SinkInputs(server.Address());
+  EXPECT_EQ(server.SinkVolume(alsa_test::kStereo44k), volume);
 }
 
 }  // namespace
