@@ -4,6 +4,7 @@
 #include "gui/DBusSleepInhibitor.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -132,13 +133,15 @@ TEST(DBusSleepInhibitorTest, NobodyToAskIsNoError) {
   EXPECT_TRUE(nobody.Calls(0).empty());
 }
 
-// Run with no session bus at all.
+// Run with no session bus at all: the program carries on, and no bus is
+// found or made up for it.
 TEST(NoSessionBusTest, TheProgramCarriesOnSilently) {
   DBusSleepInhibitor inhibitor("Sonavell");
   inhibitor.Inhibit(kReason);
   Settle(100);
   inhibitor.Release();
   inhibitor.Inhibit(kReason);
+  EXPECT_FALSE(QDBusConnection::sessionBus().isConnected()) << "a session bus was found or started";
 }
 
 }  // namespace
