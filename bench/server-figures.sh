@@ -64,7 +64,8 @@ usage() {  # STOP COMMAND...
     pkill -INT -P "$pid" || true
   fi
   wait "$pid" || true
-  awk -v s="$loop_s" '{ printf "%.3f %.0f\n", ($1 + $2) * 60 / s, $3 * 60 / s }' "$work/usage"
+  # The last line: time(1) says first that a command ended by a signal.
+  tail -n 1 "$work/usage" | awk -v s="$loop_s" '{ printf "%.3f %.0f\n", ($1 + $2) * 60 / s, $3 * 60 / s }'
 }
 
 figures() {  # NAME KIND

@@ -287,8 +287,8 @@ std::unique_ptr<PcmStream> PulsePcmStream::Open(const ServerTarget& target, cons
   noServer = false;
   AskServerKind(*c);
   const std::string where = target.sink.empty() ? "the sound server" : "sound server sink '" + target.sink + "'";
-  pa_sample_spec spec{wave.bitsPerSample == 16 ? PA_SAMPLE_S16LE : PA_SAMPLE_U8, wave.rate,
-                      static_cast<uint8_t>(wave.channels)};
+  pa_sample_spec format{wave.bitsPerSample == 16 ? PA_SAMPLE_S16LE : PA_SAMPLE_U8, wave.rate,
+                        static_cast<uint8_t>(wave.channels)};
   pa_buffer_attr attr{};
   attr.maxlength = static_cast<uint32_t>(-1);
   attr.tlength = Bytes(kQueue, wave);
@@ -298,7 +298,7 @@ std::unique_ptr<PcmStream> PulsePcmStream::Open(const ServerTarget& target, cons
   {
     Locked locked(c->loop);
     pa_proplist* props = StreamProperties(target.identity);
-    c->stream = pa_stream_new_with_proplist(c->context, nullptr, &spec, nullptr, props);
+    c->stream = pa_stream_new_with_proplist(c->context, nullptr, &format, nullptr, props);
     pa_proplist_free(props);
     if (c->stream == nullptr) {
       error = "cannot open a stream on " + where + " for " + FormatText(wave) + ": " + c->Reason();
