@@ -1,10 +1,10 @@
 // tonegen programme: the window's programme, or one from a programme file,
 // played from a terminal, listed, or exported as one audio file.
 //
-// --list and --print-builtin only print. Playing needs the sound device and
-// the export the sound-file libraries, which the static tonegen cannot link:
-// it checks the command line and hands those over to its companion (see
-// PlayProgram.h), which runs them.
+// --list and --print-builtin only print. Playing and the export need the
+// sound device and the sound-file libraries, which the static tonegen cannot
+// link: it hands the command line over to its companion, which reads it once
+// (see PlayProgram.h).
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cli/Command.h"
+#include "cli/PlayProgram.h"
 #include "export/ExportFormat.h"
 #include "cli/ProgrammeList.h"
 #include "programme/ProgrammePlan.h"
@@ -20,15 +21,6 @@
 #include "cli/Ranges.h"
 #include "cli/ToneOptions.h"
 #include "cli/Usage.h"
-#ifdef ORVANTA_HAVE_ALSA
-#include "cli/ExportTerminal.h"
-#include "cli/ProgrammePlayer.h"
-#include "cli/SoundDevice.h"
-#include "cli/StopSignals.h"
-#include "cli/TerminalIo.h"
-#elif defined(ORVANTA_PLAY_PROGRAM)
-#include "cli/PlayProgram.h"
-#endif
 
 namespace {
 
@@ -39,10 +31,11 @@ constexpr int64_t kDefaultStepMinutes = 3;
 constexpr Range kFlacLevels{0, 8, ""};
 constexpr int kDefaultFlacLevel = 5;
 
-// The programme's settings beside the tone's. The table below is only ever
-// parsed into one of these, so its entries may take the ToneContext as one.
-struct ProgrammeContext : ToneContext {
-  using ToneContext::ToneContext;
+}  // namespace
+
+// The programme's settings beside the tone's, which its options fill in
+// through the ToneContext.
+struct ProgrammeChoices {
   int64_t stepMilliseconds = kDefaultStepMinutes * kMillisecondsPerMinute;
   int from = 1;
   std::string file;  // empty: the built-in programme
@@ -53,7 +46,7 @@ struct ProgrammeContext : ToneContext {
   bool flacLevelGiven = false;
 };
 
-ProgrammeContext& Own(ToneContext& c) { return static_cast<ProgrammeContext&>(c); }
+namespace {
 
 std::string SetDevice(ToneContext& c, std::string_view value) {
   c.device = value;
@@ -61,36 +54,36 @@ std::string SetDevice(ToneContext& c, std::string_view value) {
 }
 
 std::string SetMinutes(ToneContext& c, std::string_view value) {
-  if (auto error = ParseMinutes(value, Own(c).stepMilliseconds)) return *error;
+  if (auto error = ParseMinutes(value, c.programme->stepMilliseconds)) return *error;
   return {};
 }
 
 std::string SetFrom(ToneContext& c, std::string_view value) {
   const auto step = ParseInteger(value, 1, kMaxProgrammeSteps);
   if (!step) return Quoted(Printable(value)) + " is not a step number";
-  Own(c).from = static_cast<int>(*step);
+  c.programme->from = static_cast<int>(*step);
   return {};
 }
 
 std::string SetFile(ToneContext& c, std::string_view value) {
   if (value.empty()) return "the file name is empty";
-  Own(c).file = value;
+  c.programme->file = value;
   return {};
 }
 
 std::string SetList(ToneContext& c, std::string_view) {
-  Own(c).list = true;
+  c.programme->list = true;
   return {};
 }
 
 std::string SetPrintBuiltin(ToneContext& c, std::string_view) {
-  Own(c).printBuiltin = true;
+  c.programme->printBuiltin = true;
   return {};
 }
 
 std::string SetExport(ToneContext& c, std::string_view value) {
   if (value.empty()) return "the file name is empty";
-  Own(c).exportPath = value;
+  c.programme->exportPath = value;
   return {};
 }
 
@@ -99,8 +92,8 @@ std::string SetFlacLevel(ToneContext& c, std::string_view value) {
   if (!level)
     return Quoted(Printable(value)) + " is not a level from " + std::to_string(kFlacLevels.low) + " to " +
            std::to_string(kFlacLevels.high);
-  Own(c).flacLevel = static_cast<int>(*level);
-  Own(c).flacLevelGiven = true;
+  c.programme->flacLevel = static_cast<int>(*level);
+  c.programme->flacLevelGiven = true;
   return {};
 }
 
@@ -139,99 +132,62 @@ std::vector<Option<ToneContext>> ProgrammeOptions() {
 std::vector<OptionText> ProgrammeTexts() { return Texts<ToneContext>(ProgrammeOptions()); }
 
 // An option that this run would take and not use is refused, with why.
-std::string NothingDropped(const ProgrammeContext& c) {
-  const bool plays = !c.list && !c.printBuiltin && c.exportPath.empty();
+std::string NothingDropped(const ToneContext& c, const ProgrammeChoices& p) {
+  const bool plays = !p.list && !p.printBuiltin && p.exportPath.empty();
   if (c.volumeGiven && !plays)
     return "--volume is the volume a programme plays at: " +
-           std::string(c.exportPath.empty() ? "nothing plays with --list or --print-builtin"
+           std::string(p.exportPath.empty() ? "nothing plays with --list or --print-builtin"
                                             : "an export writes the tones at full scale");
-  if (c.flacLevelGiven) {
-    const auto format = FormatOfPath(c.exportPath);
+  if (p.flacLevelGiven) {
+    const auto format = FormatOfPath(p.exportPath);
     if (!format || *format != ExportFormat::kFlac)
       return "--flac-level sets the compression of a .flac export" +
-             std::string(c.exportPath.empty() ? ", and there is no --export" : ", and the export is not .flac");
+             std::string(p.exportPath.empty() ? ", and there is no --export" : ", and the export is not .flac");
   }
   return {};
 }
 
-// Playing and exporting run in the companion where this build cannot (see
-// PlayProgram.h): this one then reads no programme file, which may be
-// standard input, for the companion to read.
-#if defined(ORVANTA_PLAY_PROGRAM) && !defined(ORVANTA_HAVE_ALSA)
-constexpr bool kHandsOver = true;
-#else
-constexpr bool kHandsOver = false;
-#endif
-
-// The command line into `context` and the plan; 0, or the exit status of a
-// failure after saying why.
-int Settle(std::span<char* const> args, ProgrammeContext& context, Plan& plan) {
+// The command line into `context` and `p`, and the plan; 0, or the exit
+// status of a failure after saying why.
+int Settle(std::span<char* const> args, ToneContext& context, ProgrammeChoices& p, Plan& plan) {
   if (const int status = Configure(ProgrammeOptions(), args, context); status != 0) return status;
-  if (context.printBuiltin && (context.list || !context.file.empty() || !context.exportPath.empty()))
+  if (p.printBuiltin && (p.list || !p.file.empty() || !p.exportPath.empty()))
     return UsageError("--print-builtin goes alone");
-  if (context.list && !context.exportPath.empty()) return UsageError("--list or --export, not both");
-  if (std::string error = NothingDropped(context); !error.empty()) return UsageError(error);
-  if (context.exportPath == "-" && isatty(STDOUT_FILENO)) return UsageError(kNotOntoATerminal);
-  if (kHandsOver && !context.list && !context.printBuiltin) return 0;
+  if (p.list && !p.exportPath.empty()) return UsageError("--list or --export, not both");
+  if (std::string error = NothingDropped(context, p); !error.empty()) return UsageError(error);
+  if (p.exportPath == "-" && isatty(STDOUT_FILENO)) return UsageError(kNotOntoATerminal);
   Programme programme = BuiltinProgramme();
-  if (!context.file.empty()) {
-    if (std::string error = LoadProgramme(context.file, programme); !error.empty()) {
+  if (!p.file.empty()) {
+    if (std::string error = LoadProgramme(p.file, programme); !error.empty()) {
       std::fprintf(stderr, "tonegen: %s\n", error.c_str());
       return kExitUsage;
     }
   }
   const int count = static_cast<int>(programme.steps.size());
-  if (context.from > count)
-    return UsageError("--from: " + std::to_string(context.from) + " is past the last step, " + std::to_string(count));
-  plan = MakePlan(programme, context.stepMilliseconds, context.generator.Waveform(), context.from);
+  if (p.from > count)
+    return UsageError("--from: " + std::to_string(p.from) + " is past the last step, " + std::to_string(count));
+  plan = MakePlan(programme, p.stepMilliseconds, context.generator.Waveform(), p.from);
   return 0;
 }
 
 int RunProgramme(std::span<char* const> args, char* const* argv) {
   if (AnswersHelpOrVersion(ProgrammeOptions(), args)) return 0;
+  if constexpr (kSoundSide == SoundSide::kCompanion) return RunPlayProgram(argv);
   Plan plan;
-  bool list = false, printBuiltin = false, exporting = false;
-  std::string device;
+  ProgrammeChoices choices;
+  ProgrammeValues values;
   {
-    // Checked on a generator of its own, gone before any sound device is
+    // Read on a generator of its own, gone before any sound device is
     // installed: the first generator of a process keeps the device volume.
     TToneGen scratch(nullptr);
-    ProgrammeContext context(scratch);
-    if (const int status = Settle(args, context, plan); status != 0) return status;
-    list = context.list;
-    printBuiltin = context.printBuiltin;
-    exporting = !context.exportPath.empty();
-    device = context.device;
+    ToneContext context(scratch);
+    context.programme = &choices;
+    if (const int status = Settle(args, context, choices, plan); status != 0) return status;
+    values = {ValuesOf(context), context.envelope, context.device, choices.exportPath, choices.flacLevel};
   }
-  if (printBuiltin) return WriteStandardOutput(WriteProgramme(BuiltinProgramme())) ? 0 : kExitFailure;
-  if (list) return WriteStandardOutput(ListText(plan)) ? 0 : kExitFailure;
-#ifdef ORVANTA_HAVE_ALSA
-  (void)argv;
-  const StopSignals held;  // before any thread, and before the export's first write
-  if (!exporting) {
-    if (const int status = CheckSoundDevice(device); status != 0) return status;
-    PrepareSoundDevice(device);
-  }
-  RunEnd end;
-  {
-    TToneGen generator(nullptr);
-    ProgrammeContext context(generator);
-    ParseOptions<ToneContext>(ProgrammeOptions(), args, context);  // checked above: cannot fail now
-    if (exporting)
-      end = ExportProgramme(plan, generator, context.envelope, {context.exportPath, context.flacLevel});
-    else
-      end = PlayProgramme(plan, generator, context.envelope);
-  }  // the generator stops the sound and gives the volume back
-  if (end.signal != 0) EndBySignal(end.signal);
-  return end.status;
-#elif defined(ORVANTA_PLAY_PROGRAM)
-  (void)exporting;
-  return RunPlayProgram(argv);
-#else
-  (void)argv, (void)exporting;
-  std::fputs("tonegen: built without sound (ORVANTA_WITH_ALSA=OFF)\n", stderr);
-  return kExitFailure;
-#endif
+  if (choices.printBuiltin) return WriteStandardOutput(WriteProgramme(BuiltinProgramme())) ? 0 : kExitFailure;
+  if (choices.list) return WriteStandardOutput(ListText(plan)) ? 0 : kExitFailure;
+  return SoundProgramme(plan, values);
 }
 
 }  // namespace

@@ -214,6 +214,18 @@ bool AnswersHelpOrVersion(std::span<const Option<ToneContext>> table, std::span<
   return Answer(AskedFor(table, args));
 }
 
+ToneValues ValuesOf(const ToneContext& c) {
+  return {SettingsOf(c.generator), c.generator.LeftVolume(), c.generator.RightVolume(), c.volumeGiven};
+}
+
+void Apply(const ToneValues& values, TToneGen& g) {
+  Apply(values.settings, g);
+  if (values.volumeGiven) {  // only a volume given reaches the player
+    g.SetLeftVolume(values.leftVolume);
+    g.SetRightVolume(values.rightVolume);
+  }
+}
+
 std::string ApplyNotes(ToneContext& c) {
   for (const std::string& text : c.notes)
     if (c.generator.SetNote(text) == 0) return RejectedNote("--note", text);

@@ -13,6 +13,7 @@
 
 #include "cli/Options.h"
 #include "tonegen/ToneGen.h"
+#include "tonegen/ToneSettings.h"
 
 struct ToneContext {
   explicit ToneContext(TToneGen& g) : generator(g) {}
@@ -28,6 +29,7 @@ struct ToneContext {
   bool loop = false;   // play
   bool volumeGiven = false;  // play and programme: --volume
   std::string device;  // play, programme: where the sound goes (--device); empty: AUDIODEV or the default
+  struct ProgrammeChoices* programme = nullptr;  // programme's own options (ProgrammeCommand.cpp)
 };
 
 // --load, then the options that shape the tone, in the usage text's order.
@@ -55,3 +57,17 @@ bool AnswersHelpOrVersion(std::span<const Option<ToneContext>> table, std::span<
 // Applies the note names in the order given; the first rejected one is the
 // error, and the caller then writes nothing.
 std::string ApplyNotes(ToneContext& context);
+
+// A tone's command line as plain values, read once from the generator it
+// was parsed on and put into the one that sounds: the image's settings and
+// the tone's own volume.
+struct ToneValues {
+  ToneSettings settings;
+  int16_t leftVolume = TToneGen::kDefaultVolume;
+  int16_t rightVolume = TToneGen::kDefaultVolume;
+  bool volumeGiven = false;
+};
+
+// The values parsed into the context's generator (after ApplyNotes).
+ToneValues ValuesOf(const ToneContext& context);
+void Apply(const ToneValues& values, TToneGen& generator);

@@ -61,7 +61,10 @@ void Recorder::Read() {
     bytes_.insert(bytes_.end(), buffer, buffer + n);
     pieces_.push_back({bytes_.size(), Clock::now()});
     recording_ = true;
-    if (std::any_of(buffer, buffer + n, [](uint8_t byte) { return byte != 0; })) soundArrived_ = true;
+    if (std::any_of(buffer, buffer + n, [](uint8_t byte) { return byte != 0; })) {
+      lastSoundAt_ = pieces_.back().arrived.time_since_epoch().count();
+      soundArrived_ = true;
+    }
   }
 }
 
@@ -69,6 +72,17 @@ bool Recorder::WaitForSound(std::chrono::milliseconds timeout) const {
   const auto deadline = Clock::now() + timeout;
   while (!soundArrived_ && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   return soundArrived_;
+}
+
+bool Recorder::WaitForSilence(std::chrono::milliseconds quiet, std::chrono::milliseconds timeout) const {
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    const Clock::time_point last{Clock::duration(lastSoundAt_.load())};
+    const auto now = Clock::now();
+    if (soundArrived_ && now - last >= quiet) return true;
+    if (now >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 void Recorder::Stop() {

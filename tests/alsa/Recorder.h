@@ -41,6 +41,9 @@ class Recorder {
   // Waits until the first sound (a sample that is not silence) has arrived,
   // at most `timeout`: whether it has.
   bool WaitForSound(std::chrono::milliseconds timeout) const;
+  // Waits until sound has arrived and then nothing but silence for `quiet`,
+  // at most `timeout`: whether it has (a sound heard to its end).
+  bool WaitForSilence(std::chrono::milliseconds quiet, std::chrono::milliseconds timeout) const;
   // Keeps recording `tailMs` more, stops, and returns the interleaved samples.
   std::vector<int16_t> Finish(int tailMs = 300);
   // When the piece holding sample `index` arrived (after Finish).
@@ -64,6 +67,7 @@ class Recorder {
   std::vector<Piece> pieces_;
   std::atomic<bool> recording_{false};
   std::atomic<bool> soundArrived_{false};
+  std::atomic<Clock::rep> lastSoundAt_{0};  // when the last piece with sound arrived
   std::thread reader_;
 };
 

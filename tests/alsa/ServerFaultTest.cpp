@@ -103,10 +103,14 @@ TEST(ServerFaultTest, ServerKilledBetweenTwoStepsTheNextStepSounds) {
   platform::ScopedMultimediaBackend installed(backend);
   auto g = std::make_unique<TToneGen>(nullptr);
   SetUpStep(*g);
-  g->Play();
-  Sleep(200);
-  g->Stop();
-  Sleep(100);  // heard to its end
+  {
+    Recorder heard(kSink);
+    g->Play();
+    Sleep(200);
+    g->Stop();
+    ASSERT_TRUE(heard.WaitForSilence(std::chrono::milliseconds(50), std::chrono::seconds(2)))
+        << "the stopped step was not heard to its end";
+  }
 
   PulseServer::Kill();
   PulseServer& server = PulseServer::Get();
