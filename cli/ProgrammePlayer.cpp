@@ -26,10 +26,10 @@ class GeneratorSound : public StepSound {
       generator_.PlayADSR();
     else
       generator_.Play();
-    return LastPlaybackError();
+    return SoundFailure();
   }
   void Stop() override { generator_.Stop(); }
-  std::optional<std::string> Failure() override { return LastPlaybackError(); }
+  std::optional<std::string> Failure() override { return SoundFailure(); }
 
  private:
   TToneGen& generator_;

@@ -72,7 +72,7 @@ void InstallSoundDevice(const std::string& device) {
   g_watched = &watched;
 }
 
-std::optional<std::string> LastPlaybackError() {
+std::optional<std::string> SoundFailure() {
   if (g_watched == nullptr) return std::nullopt;
   // The player's own words when it has them (ALSA's or the server's).
   if (std::string reason = platform::LastPlaybackError(); !reason.empty()) return reason;

@@ -23,4 +23,4 @@ void InstallSoundDevice(const std::string& device);
 // Why the last sound the generator handed to the player could not start, or
 // stopped playing, in the sound system's words where it has them; nothing
 // while it plays or when it played well.
-std::optional<std::string> LastPlaybackError();
+std::optional<std::string> SoundFailure();
