@@ -1,7 +1,7 @@
 // The program block: the application object with its title, the three
 // windows from their stored descriptions, and the message loop. The command
-// line takes only --help and --version. Sound goes through ALSA when the
-// build has it; otherwise the program stays silent. While a programme plays,
+// line takes only --help and --version. Sound goes to the desktop's sound server (or ALSA) when
+// the build has it; otherwise the program stays silent. While a programme plays,
 // the desktop is asked over D-Bus not to suspend or lock.
 #include <cstdio>
 #include <exception>
@@ -13,8 +13,8 @@
 #include "gui/Application.h"
 #include "gui/DBusSleepInhibitor.h"
 #include "gui/Signals.h"
-#ifdef ORVANTA_HAVE_ALSA
-#include "platform/alsa/SoundBackend.h"
+#ifdef ORVANTA_HAVE_SOUND
+#include "platform/sound/SoundBackend.h"
 #endif
 
 int main(int argc, char** argv) {
@@ -24,11 +24,11 @@ int main(int argc, char** argv) {
     // Without a display this ends the program (status 1, one line saying
     // why) before the sound device is touched.
     TApplication application;
-#ifdef ORVANTA_HAVE_ALSA
+#ifdef ORVANTA_HAVE_SOUND
     // Before Form1 makes the generator, so that it saves the real volume.
     // The sound server lists it under the application title, with the
     // icon and desktop entry the package installs.
-    platform::alsa::InstallSoundBackend({.identity = {"Sonavell", "orvanta", "orvanta", ""}});
+    platform::sound::InstallSoundBackend({.identity = {"Sonavell", "orvanta", "orvanta", ""}});
 #endif
     Application->Initialize();
     Application->SetTitle("Sonavell");

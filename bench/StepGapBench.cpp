@@ -3,7 +3,7 @@
 // image build and the hand-over to the sound player).
 //
 // Runs the program's own windows as its program block does, over the real
-// ALSA sound player, with the minutes field at 0 so that every step waits
+// sound player, with the minutes field at 0 so that every step waits
 // for "Megszakít", which it presses after the tone has played a while. The
 // player sits behind a timing layer: a stop while a tone plays starts a gap,
 // the next image handed over ends it.
@@ -27,7 +27,7 @@
 #include "app/Unit2.h"
 #include "app/Unit3.h"
 #include "gui/Application.h"
-#include "platform/alsa/SoundBackend.h"
+#include "platform/sound/SoundBackend.h"
 #include "platform/winmm.h"
 
 namespace {
@@ -101,7 +101,7 @@ class Interrupter : public QObject {
 int main(int argc, char** argv) {
   const bool sine = argc > 1 && std::string(argv[1]) == "sine";
   const int playMs = argc > 2 ? std::atoi(argv[2]) : 100;
-  TimedSound sound(platform::alsa::InstallSoundBackend());
+  TimedSound sound(platform::sound::InstallSoundBackend());
   platform::SetMultimediaBackend(&sound);
 
   TApplication application;

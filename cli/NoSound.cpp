@@ -1,5 +1,5 @@
 // The sound side of a build that has none (see PlayProgram.h): tonegen
-// configured without ALSA, and the command table that writes the man page.
+// configured without sound, and the command table that writes the man page.
 // The static tonegen links it too, and hands over before it is reached.
 #include <cstdio>
 
@@ -9,7 +9,7 @@
 namespace {
 
 int BuiltWithoutSound() {
-  std::fputs("tonegen: built without sound (ORVANTA_WITH_ALSA=OFF)\n", stderr);
+  std::fputs("tonegen: built without sound (ORVANTA_WITH_SOUND=OFF)\n", stderr);
   return kExitFailure;
 }
 

@@ -1,6 +1,6 @@
 // tonegen play: plays the tone through the sound device.
 //
-// play installs the ALSA sound player, whose volume is the program's own
+// play installs the sound player, whose volume is the program's own
 // (--volume): the sound card's, the sound server's and other programs'
 // volumes are never touched. It plays once and returns when the tone has
 // been heard, or loops until a stop signal. A stop signal stops the sound

@@ -13,7 +13,7 @@
 
 enum class SoundSide { kHere, kCompanion, kNone };
 
-#if defined(ORVANTA_HAVE_ALSA)
+#if defined(ORVANTA_HAVE_SOUND)
 inline constexpr SoundSide kSoundSide = SoundSide::kHere;
 #elif defined(ORVANTA_PLAY_PROGRAM)
 inline constexpr SoundSide kSoundSide = SoundSide::kCompanion;

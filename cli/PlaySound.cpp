@@ -15,7 +15,7 @@
 #include "cli/SoundDevice.h"
 #include "cli/StopSignals.h"
 #include "cli/Usage.h"
-#include "platform/alsa/SoundBackend.h"
+#include "platform/sound/SoundBackend.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ int PlayLooping(TToneGen& generator, bool envelope, StopSignals& signals) {
 int PlayTone(const PlayValues& values) {
   if (const int status = CheckSoundDevice(values.device); status != 0) return status;
   StopSignals signals;  // before the player starts its thread
-  platform::alsa::InstallSoundBackend(SoundDevices(values.device, "tonegen"));
+  platform::sound::InstallSoundBackend(SoundDevices(values.device, "tonegen"));
   int stopped = 0;
   {
     TToneGen generator(nullptr);

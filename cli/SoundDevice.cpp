@@ -4,11 +4,11 @@
 #include <cstdlib>
 
 #include "cli/Usage.h"
-#include "platform/alsa/SoundBackend.h"
+#include "platform/sound/SoundBackend.h"
 
 namespace {
 
-// Passes every call on to the ALSA backends and notes how the last sound
+// Passes every call on to the sound backend and notes how the last sound
 // handed to the player fared: the component itself ignores the result.
 class WatchedMultimedia : public platform::MultimediaBackend {
  public:
@@ -39,9 +39,9 @@ WatchedMultimedia* g_watched = nullptr;
 
 }  // namespace
 
-platform::alsa::AlsaDevices SoundDevices(const std::string& device, const char* appName) {
-  platform::alsa::AlsaDevices devices;
-  if (!device.empty()) devices.pcm = device;
+platform::sound::SoundSettings SoundDevices(const std::string& device, const char* appName) {
+  platform::sound::SoundSettings devices;
+  if (!device.empty()) devices.device = device;
   devices.identity.appName = appName;
   return devices;
 }
@@ -50,9 +50,9 @@ int CheckSoundDevice(const std::string& device) {
   const char* audiodev = std::getenv("AUDIODEV");
   const std::string name = !device.empty() ? device : audiodev != nullptr ? audiodev : "";
   if (name.empty() || name == "default") return 0;
-  platform::alsa::SoundOutput output;
+  platform::sound::SoundOutput output;
   output.device = name;
-  const platform::alsa::DeviceCheck check = platform::alsa::CheckDevice(output);
+  const platform::sound::DeviceCheck check = platform::sound::CheckDevice(output);
   if (check.known) return 0;
   std::string there;
   for (const std::string& known : check.names) there += (there.empty() ? "" : ", ") + known;
@@ -67,7 +67,7 @@ int CheckSoundDevice(const std::string& device) {
 }
 
 void InstallSoundDevice(const std::string& device) {
-  static WatchedMultimedia watched(platform::alsa::InstallSoundBackend(SoundDevices(device, "tonegen")));
+  static WatchedMultimedia watched(platform::sound::InstallSoundBackend(SoundDevices(device, "tonegen")));
   platform::SetMultimediaBackend(&watched);
   g_watched = &watched;
 }
@@ -77,5 +77,5 @@ std::optional<std::string> SoundFailure() {
   // The player's own words when it has them (ALSA's or the server's).
   if (std::string reason = platform::LastPlaybackError(); !reason.empty()) return reason;
   if (!g_watched->LastFailed()) return std::nullopt;
-  return "the sound device cannot play (ORVANTA_SOUND_DEBUG=1 prints ALSA's reason)";
+  return "the sound device cannot play (ORVANTA_SOUND_DEBUG=1 prints the sound system's reason)";
 }

@@ -1,14 +1,14 @@
 #pragma once
-// The sound device of a programme run: ALSA's sound player, installed for
+// The sound device of a programme run: the sound player, installed for
 // the whole process, and whether the sound could start or goes on playing.
 #include <optional>
 #include <string>
 
-#include "platform/alsa/SoundBackend.h"
+#include "platform/sound/SoundBackend.h"
 
 // The tool's sound: on `device` (--device; empty: AUDIODEV or the default),
 // named `appName` on the sound server.
-platform::alsa::AlsaDevices SoundDevices(const std::string& device, const char* appName);
+platform::sound::SoundSettings SoundDevices(const std::string& device, const char* appName);
 
 // The device the sound goes to, --device or AUDIODEV, when there is no such
 // sink on the server (or with no server, no such ALSA device): says so in

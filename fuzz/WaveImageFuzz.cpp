@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "fuzz/FuzzCheck.h"
-#include "platform/alsa/FadeOut.h"
-#include "platform/alsa/WaveImage.h"
+#include "platform/sound/FadeOut.h"
+#include "platform/sound/WaveImage.h"
 
-using platform::alsa::WaveImage;
+using platform::sound::WaveImage;
 
 namespace {
 
@@ -38,8 +38,8 @@ void Play(const WaveImage& wave, const uint8_t* image, size_t size, uint32_t cho
   // open are skipped: their fade would only be a large block of memory.
   if (wave.rate > 384000) return;
   const size_t from = wave.frames == 0 ? 0 : choice % (wave.frames + 1);
-  const size_t frames = platform::alsa::FadeOutFrames(wave);
-  const std::vector<uint8_t> fade = platform::alsa::MakeFadeOut(wave, from, (choice & 1) != 0, frames);
+  const size_t frames = platform::sound::FadeOutFrames(wave);
+  const std::vector<uint8_t> fade = platform::sound::MakeFadeOut(wave, from, (choice & 1) != 0, frames);
   FUZZ_CHECK(fade.size() == frames * wave.frameBytes);
 }
 
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::memcpy(image.data() + 4, &counted, 4);
   const std::vector<uint8_t> before = image;
 
-  const std::optional<WaveImage> wave = platform::alsa::ParseWaveImage(image.data());
+  const std::optional<WaveImage> wave = platform::sound::ParseWaveImage(image.data());
   if (wave) Play(*wave, image.data(), image.size(), claimed);
   FUZZ_CHECK(image == before);  // the player never writes the image
   return 0;

@@ -8,12 +8,12 @@
 
 #include "PulseServer.h"
 #include "TestSound.h"
-#include "platform/alsa/SoundBackend.h"
+#include "platform/sound/SoundBackend.h"
 
 namespace {
 
 int RunFaultChild(const char* device) {
-  platform::alsa::SoundBackend backend({.pcm = device, .useServer = false});
+  platform::sound::SoundBackend backend({.device = device, .useServer = false});
   const alsa_test::TestSound sound = alsa_test::MakeNoiseSound(44100, 1, 16, 100);
   backend.PlaySound(sound.Address(), nullptr, SND_MEMORY | SND_ASYNC);
   WAVEOUTCAPSA caps{};

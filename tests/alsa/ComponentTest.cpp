@@ -11,7 +11,7 @@
 
 #include "Process.h"
 #include "PulseServer.h"
-#include "platform/alsa/SoundBackend.h"
+#include "platform/sound/SoundBackend.h"
 #include "tonegen/ToneGen.h"
 
 namespace {
@@ -29,7 +29,7 @@ TEST(ComponentTest, FirstGeneratorSetsFullVolumeAndTheLastPutsTheSavedOneBackNev
   server.UseSink(alsa_test::kStereo44k);
   ASSERT_EQ(alsa_test::Run({"pactl", "set-sink-volume", "s44", "19661", "13107"}).exitCode, 0);
   const std::string users = server.SinkVolume(alsa_test::kStereo44k);
-  platform::alsa::SoundBackend backend;
+  platform::sound::SoundBackend backend;
   platform::ScopedMultimediaBackend installed(backend);
   ASSERT_EQ(ToneGenInstanceCount(), 0);
   waveOutSetVolume(0, 0x4000C000);
@@ -50,7 +50,7 @@ TEST(ComponentTest, FirstGeneratorSetsFullVolumeAndTheLastPutsTheSavedOneBackNev
 
 TEST(ComponentTest, LoopingSoundSurvivesRebuildsOfItsImage) {
   PulseServer::Get().UseSink(alsa_test::kMono96k);
-  platform::alsa::SoundBackend backend;
+  platform::sound::SoundBackend backend;
   platform::ScopedMultimediaBackend installed(backend);
   TToneGen generator(nullptr);
   generator.SetLoop(true);
@@ -66,7 +66,7 @@ TEST(ComponentTest, LoopingSoundSurvivesRebuildsOfItsImage) {
 }
 
 TEST(ComponentTest, WithoutAServerPlayingAndVolumeDoNothingAndReportNothing) {
-  platform::alsa::SoundBackend backend({.pcm = alsa_test::kRefusedDevice, .server = alsa_test::RefusedServerAddress()});
+  platform::sound::SoundBackend backend({.device = alsa_test::kRefusedDevice, .server = alsa_test::RefusedServerAddress()});
   platform::ScopedMultimediaBackend installed(backend);
   testing::internal::CaptureStderr();
   const auto start = std::chrono::steady_clock::now();

@@ -10,9 +10,9 @@
 
 namespace alsa_test {
 
-using platform::alsa::PcmStream;
-using platform::alsa::StreamLayout;
-using platform::alsa::WaveImage;
+using platform::sound::PcmStream;
+using platform::sound::StreamLayout;
+using platform::sound::WaveImage;
 
 class FakeStream : public PcmStream {
  public:
@@ -136,7 +136,7 @@ class FakeStream : public PcmStream {
   std::string error_;
 };
 
-platform::alsa::StreamOpener FakeServer::Opener() {
+platform::sound::StreamOpener FakeServer::Opener() {
   return [this](const WaveImage& wave, std::string& error) -> std::unique_ptr<PcmStream> {
     std::lock_guard<std::mutex> lock(mutex_);
     if (Dead()) {

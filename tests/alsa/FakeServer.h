@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/alsa/SoundPlayer.h"
+#include "platform/sound/SoundPlayer.h"
 
 namespace alsa_test {
 
@@ -48,7 +48,7 @@ class FakeServer {
   FakeServer() : FakeServer(Options{}) {}
   explicit FakeServer(const Options& options) : options_(options) {}
 
-  platform::alsa::StreamOpener Opener();
+  platform::sound::StreamOpener Opener();
 
   // The script, in the clock's time.
   void StallBetween(Us from, Us to);

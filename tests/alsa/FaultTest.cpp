@@ -12,7 +12,7 @@
 #include "Process.h"
 #include "PulseServer.h"
 #include "TestSound.h"
-#include "platform/alsa/SoundBackend.h"
+#include "platform/sound/SoundBackend.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ TEST_P(FaultTest, PlaysFailPromptlyAndQuietlySayingWhyAndTheVolumeIsTheProgramsO
   testing::internal::CaptureStderr();
   {
     // No server answers (a socket that refuses), and the ALSA device fails.
-    platform::alsa::SoundBackend backend({.pcm = GetParam().device, .server = alsa_test::RefusedServerAddress()});
+    platform::sound::SoundBackend backend({.device = GetParam().device, .server = alsa_test::RefusedServerAddress()});
     for (DWORD flags : {SND_MEMORY, SND_MEMORY | SND_ASYNC, SND_MEMORY | SND_ASYNC | SND_LOOP}) {
       const auto start = Clock::now();
       EXPECT_EQ(backend.PlaySound(sound.Address(), nullptr, flags), 0) << flags;

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "PulseServer.h"
-#include "platform/alsa/SoundBackend.h"
+#include "platform/sound/SoundBackend.h"
 #include "tonegen/ToneGen.h"
 
 namespace {
@@ -37,7 +37,7 @@ void Step(std::mt19937& random, std::unique_ptr<TToneGen>& g) {
 
 TEST(GeneratorStormTest, PlayLoopStopRebuildAndDestroyWhileThePlaybackThreadRuns) {
   alsa_test::PulseServer::Get().UseSink(alsa_test::kStereo44k);
-  platform::alsa::SoundBackend backend;
+  platform::sound::SoundBackend backend;
   platform::ScopedMultimediaBackend installed(backend);
   std::mt19937 random(2024);
   auto g = std::make_unique<TToneGen>(nullptr);

@@ -13,10 +13,10 @@
 
 #include "FakeServer.h"
 #include "TestSound.h"
-#include "platform/alsa/SoundPlayer.h"
-#include "platform/alsa/FadeOut.h"
-#include "platform/alsa/Volume.h"
-#include "platform/alsa/WaveImage.h"
+#include "platform/sound/SoundPlayer.h"
+#include "platform/sound/FadeOut.h"
+#include "platform/sound/Volume.h"
+#include "platform/sound/WaveImage.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ using alsa_test::MatchingRun;
 using alsa_test::Ms;
 using alsa_test::TestSound;
 using alsa_test::Us;
-using platform::alsa::SoundPlayer;
+using platform::sound::SoundPlayer;
 using Samples = std::vector<int16_t>;
 
 constexpr uint32_t kRate = 48000;
@@ -59,10 +59,10 @@ Samples ToSamples(const std::vector<uint8_t>& bytes, int bits) {
 
 // What is heard of the fade that continues `sound` from frame `from`, at
 // `volume`.
-Samples Fade(const TestSound& sound, size_t from, bool loop, uint32_t volume = platform::alsa::kFullVolume) {
-  const auto wave = platform::alsa::ParseWaveImage(sound.image.data());
-  std::vector<uint8_t> bytes = platform::alsa::MakeFadeOut(*wave, from, loop, platform::alsa::FadeOutFrames(*wave));
-  platform::alsa::ApplyVolume(bytes.data(), bytes.size() / wave->frameBytes, *wave, volume);
+Samples Fade(const TestSound& sound, size_t from, bool loop, uint32_t volume = platform::sound::kFullVolume) {
+  const auto wave = platform::sound::ParseWaveImage(sound.image.data());
+  std::vector<uint8_t> bytes = platform::sound::MakeFadeOut(*wave, from, loop, platform::sound::FadeOutFrames(*wave));
+  platform::sound::ApplyVolume(bytes.data(), bytes.size() / wave->frameBytes, *wave, volume);
   return ToSamples(bytes, wave->bitsPerSample);
 }
 
@@ -366,9 +366,9 @@ TEST(PlayerLogicTest, TheProgramsVolumeScalesTheSamplesItPlays) {
     player.SetVolume(c.volume);
     player.Play(sound.Address(), true, false);
     server.RunUntil(Ms(300));
-    const auto wave = platform::alsa::ParseWaveImage(sound.image.data());
+    const auto wave = platform::sound::ParseWaveImage(sound.image.data());
     std::vector<uint8_t> scaled(wave->samples, wave->samples + wave->Bytes());
-    platform::alsa::ApplyVolume(scaled.data(), wave->frames, *wave, c.volume);
+    platform::sound::ApplyVolume(scaled.data(), wave->frames, *wave, c.volume);
     EXPECT_TRUE(HeardAt(server.Heard(), 0, ToSamples(scaled, c.bits), "the sound"));
   }
 }

@@ -178,8 +178,8 @@ std::vector<std::string> OwnServer::ClientEnvironment() const {
           "PULSE_SERVER=" + server};
 }
 
-platform::alsa::AlsaDevices OwnServer::Devices() const {
-  if (kind_ == Kind::kPipeWireAlsa) return {.pcm = Device(), .useServer = false};
+platform::sound::SoundSettings OwnServer::Devices() const {
+  if (kind_ == Kind::kPipeWireAlsa) return {.device = Device(), .useServer = false};
   return {.server = Address()};
 }
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/alsa/SoundBackend.h"
+#include "platform/sound/SoundBackend.h"
 
 namespace alsa_test {
 
@@ -82,7 +82,7 @@ class OwnServer {
   std::vector<std::string> ClientEnvironment() const;
   // The player's way there: the server itself, or through PipeWire's ALSA
   // plugin ALSA only.
-  platform::alsa::AlsaDevices Devices() const;
+  platform::sound::SoundSettings Devices() const;
   // Its PulseAudio server, for pactl and parec.
   std::string Address() const;
   std::string SinkVolume() const;

@@ -28,8 +28,8 @@
 #include "FakeServer.h"
 #include "Process.h"
 #include "TestSound.h"
-#include "platform/alsa/SoundPlayer.h"
-#include "platform/alsa/RealTime.h"
+#include "platform/sound/SoundPlayer.h"
+#include "platform/sound/realtime/RealTime.h"
 
 namespace {
 
@@ -112,12 +112,12 @@ bool BecomeUnprivileged() {
 [[noreturn]] void PlayAsUser(const std::string& bus, int toParent, int fromParent) {
   if (!BecomeUnprivileged()) _exit(kNoUser);
   setenv("DBUS_SYSTEM_BUS_ADDRESS", bus.c_str(), 1);
-  if (platform::alsa::TryRealTimePriority()) _exit(kMayTakeItItself);
+  if (platform::sound::TryRealTimePriority()) _exit(kMayTakeItItself);
   FakeServer server;
   const alsa_test::TestSound sound = alsa_test::MakeNoiseSound(kRate, 2, 16, kRate / 10);
   bool whole = false;
   {
-    platform::alsa::SoundPlayer player(server.Opener(), Ms(100));
+    platform::sound::SoundPlayer player(server.Opener(), Ms(100));
     if (player.Play(sound.Address(), true, true)) {
       server.RunUntil(Ms(300));
       const pid_t feeder = server.Writer();

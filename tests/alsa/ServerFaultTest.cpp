@@ -11,7 +11,7 @@
 #include "PulseServer.h"
 #include "Recorder.h"
 #include "TestSound.h"
-#include "platform/alsa/SoundBackend.h"
+#include "platform/sound/SoundBackend.h"
 #include "tonegen/ToneGen.h"
 
 namespace {
@@ -57,7 +57,7 @@ size_t LoopPointsHeard(const std::vector<int16_t>& rec, const TestSound& sound) 
 
 TEST(ServerFaultTest, ServerKilledInALoopingStepAndStartedAgainTheNextPlaySounds) {
   PulseServer::Get().UseSink(kSink);
-  platform::alsa::SoundBackend backend;
+  platform::sound::SoundBackend backend;
   platform::ScopedMultimediaBackend installed(backend);
   auto g = std::make_unique<TToneGen>(nullptr);
   SetUpStep(*g);
@@ -99,7 +99,7 @@ TEST(ServerFaultTest, ServerKilledInALoopingStepAndStartedAgainTheNextPlaySounds
 // new one, though no call was made while it was gone.
 TEST(ServerFaultTest, ServerKilledBetweenTwoStepsTheNextStepSounds) {
   PulseServer::Get().UseSink(kSink);
-  platform::alsa::SoundBackend backend({.linger = std::chrono::seconds(10)});
+  platform::sound::SoundBackend backend({.linger = std::chrono::seconds(10)});
   platform::ScopedMultimediaBackend installed(backend);
   auto g = std::make_unique<TToneGen>(nullptr);
   SetUpStep(*g);

@@ -16,11 +16,11 @@
 #include "PulseServer.h"
 #include "Recorder.h"
 #include "TestSound.h"
-#include "platform/alsa/SoundBackend.h"
-#include "platform/alsa/AlsaPcmStream.h"
-#include "platform/alsa/FadeOut.h"
-#include "platform/alsa/Volume.h"
-#include "platform/alsa/WaveImage.h"
+#include "platform/sound/SoundBackend.h"
+#include "platform/sound/alsa/AlsaPcmStream.h"
+#include "platform/sound/FadeOut.h"
+#include "platform/sound/Volume.h"
+#include "platform/sound/WaveImage.h"
 #include "tonegen/ToneGen.h"
 
 namespace {
@@ -52,7 +52,7 @@ testing::AssertionResult HeardWhole(const Recording& rec, const TestSound& sound
 class ServerTest : public testing::TestWithParam<OwnServer::Kind> {
  protected:
   OwnServer server_{GetParam()};
-  platform::alsa::SoundBackend backend_{server_.Devices()};
+  platform::sound::SoundBackend backend_{server_.Devices()};
 };
 
 TEST_P(ServerTest, TheWholeSoundIsHeardAndASynchronousPlayReturnsOnceItHasBeen) {
@@ -100,11 +100,11 @@ TEST_P(ServerTest, AStopIsHeardWithin50Milliseconds) {
 TEST_P(ServerTest, AnAlsaStreamThroughPipeWiresPluginTakesFramesBack) {
   if (GetParam() != OwnServer::Kind::kPipeWireAlsa) GTEST_SKIP() << "a server's stream, not ALSA's";
   const TestSound sound = Noise(10);
-  const auto wave = platform::alsa::ParseWaveImage(sound.image.data());
+  const auto wave = platform::sound::ParseWaveImage(sound.image.data());
   ASSERT_TRUE(wave.has_value());
   for (int open = 1; open <= 4; ++open) {
     std::string error;
-    const auto stream = platform::alsa::AlsaPcmStream::Open(server_.Device(), *wave, error);
+    const auto stream = platform::sound::AlsaPcmStream::Open(server_.Device(), *wave, error);
     ASSERT_NE(stream, nullptr) << error;
     EXPECT_TRUE(stream->CanRewind()) << "open " << open;
   }
@@ -114,7 +114,7 @@ TEST_P(ServerTest, AnAlsaStreamThroughPipeWiresPluginTakesFramesBack) {
 // with the program's icon and a role, kept over a step change.
 TEST_P(ServerTest, ShowsAsOneNamedStreamWithItsIcon) {
   if (GetParam() == OwnServer::Kind::kPipeWireAlsa) GTEST_SKIP() << "ALSA's stream, not a server's";
-  platform::alsa::SoundBackend backend({.server = server_.Address(),
+  platform::sound::SoundBackend backend({.server = server_.Address(),
                                           .identity = {"Sonavell", "orvanta", "orvanta", ""}});
   backend.SetSoundName("9918 Hz");
   const TestSound first = Noise(200, 1), next = Noise(200, 2);
@@ -214,9 +214,9 @@ TEST_P(ServerTest, TheProgramsVolumeScalesItsOwnSamplesAndLeavesTheSinksAlone) {
     Recorder recorder(server_.Address(), kSink);
     ASSERT_EQ(PlaySoundA(sound.Address(), nullptr, SND_MEMORY), 1) << platform::LastPlaybackError();
     TestSound scaled = sound;
-    const auto wave = platform::alsa::ParseWaveImage(sound.image.data());
+    const auto wave = platform::sound::ParseWaveImage(sound.image.data());
     std::vector<uint8_t> samples(wave->samples, wave->samples + wave->Bytes());
-    platform::alsa::ApplyVolume(samples.data(), wave->frames, *wave, volume);
+    platform::sound::ApplyVolume(samples.data(), wave->frames, *wave, volume);
     for (size_t i = 0; i < scaled.recorded.size(); ++i) {
       scaled.recorded[i] = int16_t(samples[2 * i] | samples[2 * i + 1] << 8);
     }
@@ -276,7 +276,7 @@ class FormatTest : public testing::TestWithParam<Format> {};
 TEST_P(FormatTest, IsHeardWhole) {
   const alsa_test::Sink sink = GetParam().sink;
   alsa_test::PulseServer::Get().UseSink(sink);
-  platform::alsa::SoundBackend backend;
+  platform::sound::SoundBackend backend;
   const TestSound sound = alsa_test::MakeNoiseSound(sink.rate, sink.channels, GetParam().bits, sink.rate * 300 / 1000);
   Recorder recorder(sink);
   ASSERT_EQ(backend.PlaySound(sound.Address(), nullptr, SND_MEMORY), 1) << backend.PlaybackError();

@@ -13,7 +13,7 @@
 
 #include "PulseServer.h"
 #include "TestSound.h"
-#include "platform/alsa/SoundBackend.h"
+#include "platform/sound/SoundBackend.h"
 
 namespace {
 
@@ -78,7 +78,7 @@ TEST(StormTest, PlayStopRebuildAndDestroyInQuickSuccession) {
   std::mt19937 random(7);
   for (int round = 0; round < 3; ++round) {
     {
-      platform::alsa::SoundBackend backend;
+      platform::sound::SoundBackend backend;
       platform::ScopedMultimediaBackend installed(backend);
       Storm(random, 12);
       // A sound left playing ends with the backend.
@@ -95,7 +95,7 @@ TEST(StormTest, CallsFromTwoThreadsAreSerialised) {
   server.UseSink(alsa_test::kStereo44k);
   const std::string volume = server.SinkVolume(alsa_test::kStereo44k);
   {
-    platform::alsa::SoundBackend backend;
+    platform::sound::SoundBackend backend;
     platform::ScopedMultimediaBackend installed(backend);
     std::thread other([] {
       std::mt19937 random(11);

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/alsa/FadeOut.h"
-#include "platform/alsa/WaveImage.h"
+#include "platform/sound/FadeOut.h"
+#include "platform/sound/WaveImage.h"
 
 namespace alsa_test {
 namespace {
@@ -209,9 +209,9 @@ std::string Difference::Describe() const {
 }
 
 std::vector<int16_t> FadeOf(const TestSound& sound, size_t from) {
-  const auto wave = platform::alsa::ParseWaveImage(sound.image.data());
+  const auto wave = platform::sound::ParseWaveImage(sound.image.data());
   const std::vector<uint8_t> bytes =
-      platform::alsa::MakeFadeOut(*wave, from, true, platform::alsa::FadeOutFrames(*wave));
+      platform::sound::MakeFadeOut(*wave, from, true, platform::sound::FadeOutFrames(*wave));
   std::vector<int16_t> samples;
   for (size_t i = 0; i + 1 < bytes.size(); i += 2) samples.push_back(int16_t(bytes[i] | bytes[i + 1] << 8));
   return samples;

@@ -20,8 +20,8 @@
 #include "PulseServer.h"
 #include "Recorder.h"
 #include "TestSound.h"
-#include "platform/alsa/Volume.h"
-#include "platform/alsa/WaveImage.h"
+#include "platform/sound/Volume.h"
+#include "platform/sound/WaveImage.h"
 
 namespace {
 
@@ -51,9 +51,9 @@ alsa_test::TestSound ReadRendered(const std::string& path, uint32_t volume) {
   alsa_test::TestSound sound;
   const std::string bytes = ReadFile(path);
   sound.image.assign(bytes.begin(), bytes.end());
-  const auto wave = platform::alsa::ParseWaveImage(sound.image.data());
+  const auto wave = platform::sound::ParseWaveImage(sound.image.data());
   std::vector<uint8_t> samples(wave->samples, wave->samples + wave->Bytes());
-  platform::alsa::ApplyVolume(samples.data(), wave->frames, *wave, volume);
+  platform::sound::ApplyVolume(samples.data(), wave->frames, *wave, volume);
   for (size_t i = 0; i + 1 < samples.size(); i += 2) sound.recorded.push_back(int16_t(samples[i] | samples[i + 1] << 8));
   sound.rate = wave->rate;
   sound.channels = wave->channels;

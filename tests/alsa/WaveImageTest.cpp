@@ -6,14 +6,14 @@
 #include <memory>
 
 #include "TestSound.h"
-#include "platform/alsa/FadeOut.h"
-#include "platform/alsa/WaveImage.h"
+#include "platform/sound/FadeOut.h"
+#include "platform/sound/WaveImage.h"
 
 namespace {
 
 using alsa_test::WaveImageBytes;
-using platform::alsa::ParseWaveImage;
-using platform::alsa::WaveImage;
+using platform::sound::ParseWaveImage;
+using platform::sound::WaveImage;
 
 void SetLe32(std::vector<uint8_t>& image, size_t at, uint32_t value) {
   for (int i = 0; i < 4; ++i) image[at + size_t(i)] = uint8_t(value >> (8 * i));
@@ -106,10 +106,10 @@ TEST(FadeOutTest, ContinuesTheSoundDownToSilenceWithoutTouchingTheImage) {
     const alsa_test::TestSound sound = alsa_test::MakeNoiseSound(96000, 2, bits, 300);
     const std::vector<uint8_t> before = sound.image;
     const WaveImage wave = *ParseWaveImage(sound.image.data());
-    const size_t frames = platform::alsa::FadeOutFrames(wave);
+    const size_t frames = platform::sound::FadeOutFrames(wave);
     EXPECT_EQ(frames, 480u);  // 5 ms
     // From frame 250 of a loop: 50 frames to the end, then from the start.
-    const std::vector<uint8_t> fade = platform::alsa::MakeFadeOut(wave, 250, /*loop=*/true, frames);
+    const std::vector<uint8_t> fade = platform::sound::MakeFadeOut(wave, 250, /*loop=*/true, frames);
     ASSERT_EQ(fade.size(), frames * wave.frameBytes);
     EXPECT_EQ(sound.image, before) << bits;
     const int step = bits == 16 ? 1 : 256;  // one step of the sample format
@@ -130,7 +130,7 @@ TEST(FadeOutTest, ContinuesTheSoundDownToSilenceWithoutTouchingTheImage) {
 TEST(FadeOutTest, PadsWithSilenceAfterTheEndOfASoundPlayedOnce) {
   const alsa_test::TestSound sound = alsa_test::MakeNoiseSound(44100, 1, 8, 100);
   const WaveImage wave = *ParseWaveImage(sound.image.data());
-  const std::vector<uint8_t> fade = platform::alsa::MakeFadeOut(wave, 90, /*loop=*/false, 20);
+  const std::vector<uint8_t> fade = platform::sound::MakeFadeOut(wave, 90, /*loop=*/false, 20);
   ASSERT_EQ(fade.size(), 20u);
   for (size_t i = 0; i < 10; ++i) {
     const int centred = sound.image[44 + 90 + i] - 128;

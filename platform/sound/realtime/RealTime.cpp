@@ -1,4 +1,4 @@
-#include "platform/alsa/RealTime.h"
+#include "platform/sound/realtime/RealTime.h"
 
 #include <pthread.h>
 #include <sched.h>
@@ -9,10 +9,10 @@
 #include <system_error>
 #include <thread>
 
-#include "platform/alsa/Diagnostics.h"
-#include "platform/alsa/RealTimeKit.h"
+#include "platform/sound/Diagnostics.h"
+#include "platform/sound/realtime/RealTimeKit.h"
 
-namespace platform::alsa {
+namespace platform::sound {
 namespace {
 
 constexpr int kSoundPriority = 3;
@@ -67,4 +67,4 @@ ScopedRealTimePriority::~ScopedRealTimePriority() {
   pthread_setschedparam(pthread_self(), policy_, &param);
 }
 
-}  // namespace platform::alsa
+}  // namespace platform::sound

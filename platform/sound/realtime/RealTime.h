@@ -6,7 +6,7 @@
 // Otherwise they run as they are, and the player's deep queue rides out the
 // scheduler. Never required: every refusal is silent (ORVANTA_SOUND_DEBUG
 // shows why).
-namespace platform::alsa {
+namespace platform::sound {
 
 // Gives the calling thread the sound's real-time priority if the kernel
 // lets this process take it itself; returns whether it did.
@@ -38,4 +38,4 @@ class ScopedRealTimePriority {
   bool saved_ = false;
 };
 
-}  // namespace platform::alsa
+}  // namespace platform::sound

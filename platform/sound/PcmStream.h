@@ -2,12 +2,13 @@
 // One open playback stream, set up for one WAV image format, as the sound
 // player's thread drives it: nothing here blocks for longer than the wait
 // it is given, so the player can answer a stop at once however slow the
-// sound server is. The ALSA stream (AlsaPcmStream.h) is the real one; the
-// tests drive the player through a fake one with a manual clock.
+// sound server is. The real ones are the sound server's
+// (pulse/PulsePcmStream.h) and ALSA's (alsa/AlsaPcmStream.h); the tests
+// drive the player through a fake one with a manual clock.
 //
 // Frames: one sample per channel. "Queued" frames have been written and not
 // yet taken by the server; once taken, a frame is heard after the server's
-// own latency. Errors are ALSA's negative error numbers; a stream that
+// own latency. Errors are negative error numbers (-errno, as ALSA gives them); a stream that
 // returns one is lost (the server went away, the device failed) and says
 // why in Error().
 //
@@ -21,7 +22,7 @@
 #include <cstdint>
 #include <string>
 
-namespace platform::alsa {
+namespace platform::sound {
 
 struct StreamLayout {
   uint32_t rate = 0;          // frames per second
@@ -111,4 +112,4 @@ class PcmStream {
   StreamLayout layout_;
 };
 
-}  // namespace platform::alsa
+}  // namespace platform::sound

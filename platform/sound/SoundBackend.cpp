@@ -1,27 +1,27 @@
-#include "platform/alsa/SoundBackend.h"
+#include "platform/sound/SoundBackend.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/alsa/Diagnostics.h"
+#include "platform/sound/Diagnostics.h"
 
-namespace platform::alsa {
+namespace platform::sound {
 
 namespace {
 
-SoundOutput OutputOf(const AlsaDevices& devices) {
-  StreamIdentity identity = devices.identity;
+SoundOutput OutputOf(const SoundSettings& settings) {
+  StreamIdentity identity = settings.identity;
   if (identity.appName.empty()) identity.appName = program_invocation_short_name;
   if (identity.iconName.empty()) identity.iconName = "orvanta";
   if (identity.appId.empty()) identity.appId = "orvanta";
-  return SoundOutput{devices.pcm, devices.useServer, devices.server, identity};
+  return SoundOutput{settings.device, settings.useServer, settings.server, identity};
 }
 
 }  // namespace
 
-SoundBackend::SoundBackend(const AlsaDevices& devices)
-    : device_(devices.pcm), player_(OutputOf(devices), devices.linger) {
+SoundBackend::SoundBackend(const SoundSettings& settings)
+    : device_(settings.device), player_(OutputOf(settings), settings.linger) {
   SilenceAlsaErrors();
 }
 
@@ -46,7 +46,7 @@ MMRESULT SoundBackend::GetDevCaps(UINT_PTR deviceId, WAVEOUTCAPSA* caps, UINT ca
   if (caps == nullptr || capsSize < sizeof(WAVEOUTCAPSA)) return MMSYSERR_ERROR;
   std::memset(caps, 0, sizeof(WAVEOUTCAPSA));
   if (deviceId != 0) return MMSYSERR_BADDEVICEID;
-  std::strncpy(caps->productName, ("ALSA " + device_).c_str(), sizeof caps->productName - 1);
+  std::strncpy(caps->productName, ("Sound " + device_).c_str(), sizeof caps->productName - 1);
   caps->channels = 2;
   caps->dwSupport = WAVECAPS_VOLUME | WAVECAPS_LRVOLUME;
   return MMSYSERR_NOERROR;
@@ -66,15 +66,15 @@ MMRESULT SoundBackend::SetVolume(HWAVEOUT device, DWORD volume) {
   return MMSYSERR_NOERROR;
 }
 
-MultimediaBackend& InstallSoundBackend(const AlsaDevices& devices) {
-  static SoundBackend backend([&devices] {
-    AlsaDevices chosen = devices;
+MultimediaBackend& InstallSoundBackend(const SoundSettings& settings) {
+  static SoundBackend backend([&settings] {
+    SoundSettings chosen = settings;
     const char* audiodev = std::getenv("AUDIODEV");
-    if (chosen.pcm == "default" && audiodev != nullptr && audiodev[0] != '\0') chosen.pcm = audiodev;
+    if (chosen.device == "default" && audiodev != nullptr && audiodev[0] != '\0') chosen.device = audiodev;
     return chosen;
   }());
   SetMultimediaBackend(&backend);
   return backend;
 }
 
-}  // namespace platform::alsa
+}  // namespace platform::sound

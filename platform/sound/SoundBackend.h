@@ -10,15 +10,16 @@
 #include <chrono>
 #include <string>
 
-#include "platform/alsa/SoundPlayer.h"
+#include "platform/sound/SoundPlayer.h"
 #include "platform/winmm.h"
 
-namespace platform::alsa {
+namespace platform::sound {
 
-struct AlsaDevices {
+// Where the process's sounds go, and how the program names itself there.
+struct SoundSettings {
   // Where sounds play: a sound server's sink, or where no server answers an
   // ALSA PCM; "default": the server's default sink, or ALSA's "default".
-  std::string pcm = "default";
+  std::string device = "default";
   // How long the stream stays open after the last sound has been heard, for
   // a next sound (SoundPlayer.h).
   std::chrono::milliseconds linger = kDefaultLinger;
@@ -31,7 +32,7 @@ struct AlsaDevices {
 
 class SoundBackend : public MultimediaBackend {
  public:
-  explicit SoundBackend(const AlsaDevices& devices = {});
+  explicit SoundBackend(const SoundSettings& settings = {});
   ~SoundBackend() override;  // uninstalls itself if installed; stops the sound
 
   // SND_MEMORY images only (no sound files); a null sound stops. TRUE when
@@ -49,8 +50,8 @@ class SoundBackend : public MultimediaBackend {
 };
 
 // Installs one SoundBackend for the rest of the process (later calls
-// return the same one, made by the first). Its device is `devices.pcm`, or
+// return the same one, made by the first). Its device is `settings.device`, or
 // where that is "default", the environment's AUDIODEV when set.
-MultimediaBackend& InstallSoundBackend(const AlsaDevices& devices = {});
+MultimediaBackend& InstallSoundBackend(const SoundSettings& settings = {});
 
-}  // namespace platform::alsa
+}  // namespace platform::sound

@@ -23,15 +23,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/alsa/PcmStream.h"
-#include "platform/alsa/WaveImage.h"
+#include "platform/sound/PcmStream.h"
+#include "platform/sound/WaveImage.h"
 
 struct pa_threaded_mainloop;
 struct pa_context;
 struct pa_stream;
 struct pa_operation;
 
-namespace platform::alsa {
+namespace platform::sound {
 
 // How the program names itself and its sound to the server.
 struct StreamIdentity {
@@ -103,4 +103,4 @@ class PulsePcmStream : public PcmStream {
   std::string error_;
 };
 
-}  // namespace platform::alsa
+}  // namespace platform::sound

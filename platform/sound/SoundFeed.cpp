@@ -1,13 +1,13 @@
-#include "platform/alsa/SoundFeed.h"
+#include "platform/sound/SoundFeed.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "platform/alsa/FadeOut.h"
-#include "platform/alsa/RealTime.h"
-#include "platform/alsa/Volume.h"
+#include "platform/sound/FadeOut.h"
+#include "platform/sound/realtime/RealTime.h"
+#include "platform/sound/Volume.h"
 
-namespace platform::alsa {
+namespace platform::sound {
 namespace {
 
 using Clock = PcmStream::Clock;
@@ -492,4 +492,4 @@ void SoundFeed::Finish(State state) {
   }
 }
 
-}  // namespace platform::alsa
+}  // namespace platform::sound

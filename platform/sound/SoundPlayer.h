@@ -33,10 +33,10 @@
 #include <mutex>
 #include <string>
 
-#include "platform/alsa/SoundFeed.h"
-#include "platform/alsa/SoundOutput.h"
+#include "platform/sound/SoundFeed.h"
+#include "platform/sound/SoundOutput.h"
 
-namespace platform::alsa {
+namespace platform::sound {
 
 // How long the device stays open after the last sound, unless told otherwise.
 inline constexpr std::chrono::milliseconds kDefaultLinger{500};
@@ -87,4 +87,4 @@ class SoundPlayer {
   std::string mediaName_;              // guarded by mutex_
 };
 
-}  // namespace platform::alsa
+}  // namespace platform::sound

@@ -14,7 +14,7 @@
 
 #include <string>
 
-namespace platform::alsa {
+namespace platform::sound {
 
 // Asks the service to make thread `thread` (a kernel thread id of this
 // process) real-time at `priority`, or at the service's maximum if that is
@@ -23,4 +23,4 @@ namespace platform::alsa {
 // whether it was granted; otherwise `why` says why not.
 bool AskRealTimeKit(pid_t thread, int priority, int timeoutMs, std::string& why);
 
-}  // namespace platform::alsa
+}  // namespace platform::sound

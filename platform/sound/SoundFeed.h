@@ -52,10 +52,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/alsa/PcmStream.h"
-#include "platform/alsa/WaveImage.h"
+#include "platform/sound/PcmStream.h"
+#include "platform/sound/WaveImage.h"
 
-namespace platform::alsa {
+namespace platform::sound {
 
 class SoundFeed {
  public:
@@ -162,4 +162,4 @@ class SoundFeed {
   std::thread thread_;                 // last: starts once the rest is set up
 };
 
-}  // namespace platform::alsa
+}  // namespace platform::sound

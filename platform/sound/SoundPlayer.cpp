@@ -1,9 +1,9 @@
-#include "platform/alsa/SoundPlayer.h"
+#include "platform/sound/SoundPlayer.h"
 
-#include "platform/alsa/RealTime.h"
-#include "platform/alsa/WaveImage.h"
+#include "platform/sound/realtime/RealTime.h"
+#include "platform/sound/WaveImage.h"
 
-namespace platform::alsa {
+namespace platform::sound {
 
 SoundPlayer::SoundPlayer(const SoundOutput& output, std::chrono::milliseconds linger)
     : SoundPlayer([output](const WaveImage& wave, std::string& error) { return OpenSoundStream(output, wave, error); },
@@ -79,4 +79,4 @@ std::string SoundPlayer::LastError() const {
   return openError_;
 }
 
-}  // namespace platform::alsa
+}  // namespace platform::sound

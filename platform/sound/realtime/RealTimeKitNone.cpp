@@ -1,6 +1,6 @@
-#include "platform/alsa/RealTimeKit.h"
+#include "platform/sound/realtime/RealTimeKit.h"
 
-namespace platform::alsa {
+namespace platform::sound {
 
 // Built without libdbus: the service cannot be asked.
 bool AskRealTimeKit(pid_t, int, int, std::string& why) {
@@ -8,4 +8,4 @@ bool AskRealTimeKit(pid_t, int, int, std::string& why) {
   return false;
 }
 
-}  // namespace platform::alsa
+}  // namespace platform::sound

@@ -1,14 +1,14 @@
-#include "platform/alsa/SoundOutput.h"
+#include "platform/sound/SoundOutput.h"
 
 #include <alsa/asoundlib.h>
 
 #include <algorithm>
 #include <cerrno>
 
-#include "platform/alsa/AlsaPcmStream.h"
-#include "platform/alsa/Diagnostics.h"
+#include "platform/sound/alsa/AlsaPcmStream.h"
+#include "platform/sound/Diagnostics.h"
 
-namespace platform::alsa {
+namespace platform::sound {
 
 std::unique_ptr<PcmStream> OpenSoundStream(const SoundOutput& output, const WaveImage& wave, std::string& error) {
   std::string serverError;
@@ -66,4 +66,4 @@ DeviceCheck CheckDevice(const SoundOutput& output) {
   return check;
 }
 
-}  // namespace platform::alsa
+}  // namespace platform::sound

@@ -1,4 +1,4 @@
-#include "platform/alsa/AlsaPcmStream.h"
+#include "platform/sound/alsa/AlsaPcmStream.h"
 
 #include <alsa/asoundlib.h>
 
@@ -7,10 +7,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/alsa/Diagnostics.h"
-#include "platform/alsa/RealTime.h"
+#include "platform/sound/Diagnostics.h"
+#include "platform/sound/realtime/RealTime.h"
 
-namespace platform::alsa {
+namespace platform::sound {
 namespace {
 
 using std::chrono::milliseconds;
@@ -229,4 +229,4 @@ bool AlsaPcmStream::Continue(bool playedOut) {
   return Restart() >= 0;
 }
 
-}  // namespace platform::alsa
+}  // namespace platform::sound

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace platform::alsa {
+namespace platform::sound {
 
 struct WaveImage {
   const uint8_t* samples = nullptr;  // first byte of the data chunk, in place
@@ -35,4 +35,4 @@ inline bool SameFormat(const WaveImage& a, const WaveImage& b) {
 // image's RIFF header counts.
 std::optional<WaveImage> ParseWaveImage(const void* image);
 
-}  // namespace platform::alsa
+}  // namespace platform::sound

@@ -1,4 +1,4 @@
-#include "platform/alsa/RealTimeKit.h"
+#include "platform/sound/realtime/RealTimeKit.h"
 
 #include <sys/resource.h>
 
@@ -9,7 +9,7 @@
 
 #include "platform/dbus/PrivateBus.h"
 
-namespace platform::alsa {
+namespace platform::sound {
 namespace {
 
 constexpr const char* kService = "org.freedesktop.RealtimeKit1";
@@ -91,4 +91,4 @@ bool AskRealTimeKit(pid_t thread, int priority, int timeoutMs, std::string& why)
   return MakeThreadRealtime(bus, thread, static_cast<int>(std::min<int64_t>(priority, most)), timeoutMs, why);
 }
 
-}  // namespace platform::alsa
+}  // namespace platform::sound

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/alsa/WaveImage.h"
+#include "platform/sound/WaveImage.h"
 
-namespace platform::alsa {
+namespace platform::sound {
 
 // Length of the fade in frames: about 5 ms at the image's rate, at least 1.
 size_t FadeOutFrames(const WaveImage& wave);
@@ -23,4 +23,4 @@ std::vector<uint8_t> MakeFadeOut(const WaveImage& wave, size_t from, bool loop, 
 // `frames` frames of silence in the image's format.
 std::vector<uint8_t> MakeSilence(const WaveImage& wave, size_t frames);
 
-}  // namespace platform::alsa
+}  // namespace platform::sound

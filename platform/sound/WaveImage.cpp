@@ -1,8 +1,8 @@
-#include "platform/alsa/WaveImage.h"
+#include "platform/sound/WaveImage.h"
 
 #include <cstring>
 
-namespace platform::alsa {
+namespace platform::sound {
 namespace {
 
 constexpr uint16_t kFormatPcm = 1;
@@ -59,4 +59,4 @@ std::optional<WaveImage> ParseWaveImage(const void* image) {
   return std::nullopt;
 }
 
-}  // namespace platform::alsa
+}  // namespace platform::sound

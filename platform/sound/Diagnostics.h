@@ -1,12 +1,13 @@
 #pragma once
-// What the ALSA backend does with failures. The program ignores the sound
+// What the sound player does with failures. The program ignores the sound
 // player's results, so a missing device, a busy one or a sound server that
 // refuses must not reach the user's terminal: ALSA's own error lines are
 // swallowed by a silent handler (a tool asks LastPlaybackError, winmm.h,
 // and says why itself). For a diagnosis, set
-// ORVANTA_SOUND_DEBUG=1 in the environment: every failed ALSA call then
-// prints one line on stderr, "orvanta sound: <call>: <ALSA's error text>".
-namespace platform::alsa {
+// ORVANTA_SOUND_DEBUG=1 in the environment: every failed call to ALSA or
+// the sound server then prints one line on stderr, "orvanta sound: <call>:
+// <the sound system's error text>".
+namespace platform::sound {
 
 // Installs the silent ALSA error handler (once per process; thread-safe).
 void SilenceAlsaErrors();
@@ -28,4 +29,4 @@ void Report(const char* what, const char* why);
 void CountUnderrun();
 unsigned long UnderrunCount();
 
-}  // namespace platform::alsa
+}  // namespace platform::sound

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/alsa/PcmStream.h"
-#include "platform/alsa/WaveImage.h"
+#include "platform/sound/PcmStream.h"
+#include "platform/sound/WaveImage.h"
 
 typedef struct _snd_pcm snd_pcm_t;
 
-namespace platform::alsa {
+namespace platform::sound {
 
 class AlsaPcmStream : public PcmStream {
  public:
@@ -60,4 +60,4 @@ class AlsaPcmStream : public PcmStream {
   Clock::time_point lastRecovery_{};
 };
 
-}  // namespace platform::alsa
+}  // namespace platform::sound

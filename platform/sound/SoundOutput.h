@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/alsa/PcmStream.h"
-#include "platform/alsa/PulsePcmStream.h"
-#include "platform/alsa/WaveImage.h"
+#include "platform/sound/PcmStream.h"
+#include "platform/sound/pulse/PulsePcmStream.h"
+#include "platform/sound/WaveImage.h"
 
-namespace platform::alsa {
+namespace platform::sound {
 
 struct SoundOutput {
   // A server's sink, or where no server answers an ALSA PCM; "default":
@@ -38,4 +38,4 @@ struct DeviceCheck {
 };
 DeviceCheck CheckDevice(const SoundOutput& output);
 
-}  // namespace platform::alsa
+}  // namespace platform::sound

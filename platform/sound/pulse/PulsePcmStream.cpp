@@ -1,4 +1,4 @@
-#include "platform/alsa/PulsePcmStream.h"
+#include "platform/sound/pulse/PulsePcmStream.h"
 
 #include <pulse/pulseaudio.h>
 
@@ -10,10 +10,10 @@
 #include <optional>
 #include <vector>
 
-#include "platform/alsa/Diagnostics.h"
-#include "platform/alsa/RealTime.h"
+#include "platform/sound/Diagnostics.h"
+#include "platform/sound/realtime/RealTime.h"
 
-namespace platform::alsa {
+namespace platform::sound {
 namespace {
 
 using std::chrono::milliseconds;
@@ -540,4 +540,4 @@ void PulsePcmStream::SetMediaName(const std::string& name) {
 
 void PulsePcmStream::Sleep(milliseconds pause) { std::this_thread::sleep_for(pause); }
 
-}  // namespace platform::alsa
+}  // namespace platform::sound

@@ -1,8 +1,8 @@
-#include "platform/alsa/FadeOut.h"
+#include "platform/sound/FadeOut.h"
 
 #include <cstring>
 
-namespace platform::alsa {
+namespace platform::sound {
 namespace {
 
 constexpr size_t kFadeMilliseconds = 5;
@@ -51,4 +51,4 @@ std::vector<uint8_t> MakeFadeOut(const WaveImage& wave, size_t from, bool loop, 
   return fade;
 }
 
-}  // namespace platform::alsa
+}  // namespace platform::sound

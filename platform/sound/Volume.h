@@ -10,13 +10,13 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/alsa/WaveImage.h"
+#include "platform/sound/WaveImage.h"
 
-namespace platform::alsa {
+namespace platform::sound {
 
 inline constexpr uint32_t kFullVolume = 0xFFFFFFFF;
 
 // Scales `frames` frames of `format`'s layout at `data` in place.
 void ApplyVolume(uint8_t* data, size_t frames, const WaveImage& format, uint32_t volume);
 
-}  // namespace platform::alsa
+}  // namespace platform::sound

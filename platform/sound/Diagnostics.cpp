@@ -1,4 +1,4 @@
-#include "platform/alsa/Diagnostics.h"
+#include "platform/sound/Diagnostics.h"
 
 #include <alsa/asoundlib.h>
 
@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <mutex>
 
-namespace platform::alsa {
+namespace platform::sound {
 namespace {
 
 std::atomic<unsigned long> g_underruns{0};
@@ -43,4 +43,4 @@ void CountUnderrun() { g_underruns.fetch_add(1, std::memory_order_relaxed); }
 
 unsigned long UnderrunCount() { return g_underruns.load(std::memory_order_relaxed); }
 
-}  // namespace platform::alsa
+}  // namespace platform::sound

@@ -1,6 +1,6 @@
-#include "platform/alsa/Volume.h"
+#include "platform/sound/Volume.h"
 
-namespace platform::alsa {
+namespace platform::sound {
 namespace {
 
 constexpr int32_t kHalfMax = 0xFFFF;
@@ -28,4 +28,4 @@ void ApplyVolume(uint8_t* data, size_t frames, const WaveImage& format, uint32_t
   }
 }
 
-}  // namespace platform::alsa
+}  // namespace platform::sound
