@@ -13,6 +13,7 @@
 #include "gui/Application.h"
 #include "gui/DBusSleepInhibitor.h"
 #include "gui/Signals.h"
+#include "platform/winmm.h"
 #ifdef ORVANTA_HAVE_SOUND
 #include "platform/sound/SoundBackend.h"
 #endif
@@ -20,6 +21,7 @@
 int main(int argc, char** argv) {
   if (const auto status = HandleCommandLine({argv + 1, argc > 0 ? static_cast<size_t>(argc - 1) : 0u}, stdout, stderr))
     return *status;
+  int status = kExitOk;
   try {
     // Without a display this ends the program (status 1, one line saying
     // why) before the sound device is touched.
@@ -41,7 +43,10 @@ int main(int argc, char** argv) {
     Application->Run();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "orvanta: %s\n", e.what());
-    return kExitFailure;
+    status = kExitFailure;
   }
-  return kExitOk;
+  // The windows are gone, and with them the generator, which stopped the
+  // sound: its fade is heard before the process closes the stream.
+  platform::EndPlayback();
+  return status;
 }

@@ -72,6 +72,7 @@ int PlayTone(const PlayValues& values) {
     stopped = values.loop ? PlayLooping(generator, values.envelope, signals)
                           : PlayOnce(generator, values.envelope, signals);
   }  // the generator ends the sound with its fade and gives the volume back
+  platform::EndPlayback();  // the fade heard before the stream goes with the process
   if (stopped > 0) EndBySignal(stopped);
   if (const std::string error = platform::LastPlaybackError(); !error.empty()) {
     std::fprintf(stderr, "tonegen: %s\n", error.c_str());
@@ -96,6 +97,7 @@ int SoundProgramme(const Plan& plan, const ProgrammeValues& values) {
     else
       end = PlayProgramme(plan, generator, values.envelope);
   }  // the generator stops the sound and gives the volume back
+  platform::EndPlayback();  // the fade heard before the stream goes with the process
   if (end.signal != 0) EndBySignal(end.signal);
   return end.status;
 }

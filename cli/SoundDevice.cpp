@@ -27,6 +27,7 @@ class WatchedMultimedia : public platform::MultimediaBackend {
   MMRESULT SetVolume(HWAVEOUT device, DWORD volume) override { return inner_.SetVolume(device, volume); }
   std::string PlaybackError() const override { return inner_.PlaybackError(); }
   void SetSoundName(const std::string& name) override { inner_.SetSoundName(name); }
+  void EndPlayback() override { inner_.EndPlayback(); }
 
   bool LastFailed() const { return lastFailed_; }
 

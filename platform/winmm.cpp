@@ -20,6 +20,8 @@ std::string LastPlaybackError() { return g_backend->PlaybackError(); }
 
 void SetPlaybackName(const std::string& name) { g_backend->SetSoundName(name); }
 
+void EndPlayback() { g_backend->EndPlayback(); }
+
 BOOL SilentMultimedia::PlaySound(LPCSTR, HMODULE, DWORD) { return 1; }
 
 MMRESULT SilentMultimedia::GetDevCaps(UINT_PTR, WAVEOUTCAPSA* caps, UINT capsSize) {

@@ -68,6 +68,11 @@ class MultimediaBackend {
   // What the sounds from the next one on are ("9918 Hz"), where the desktop
   // shows it (the sound server's list of streams).
   virtual void SetSoundName(const std::string& /*name*/) {}
+  // Stops the sound, if one plays, and returns once its end has been heard
+  // (its fade, or the sound to its end), or the device has failed: what a
+  // process calls before it ends, so that closing the device does not cut
+  // the sound short.
+  virtual void EndPlayback() {}
 };
 
 // Accepts every call and does nothing; the volume reads 0.
@@ -96,6 +101,10 @@ std::string LastPlaybackError();
 
 // Names the sounds from the next one on (MultimediaBackend::SetSoundName).
 void SetPlaybackName(const std::string& name);
+
+// Stops the process's sound and waits until its fade has been heard
+// (MultimediaBackend::EndPlayback): before the process ends.
+void EndPlayback();
 
 // Installs a backend for the lifetime of the guard.
 class ScopedMultimediaBackend {

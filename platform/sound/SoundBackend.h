@@ -43,6 +43,7 @@ class SoundBackend : public MultimediaBackend {
   MMRESULT SetVolume(HWAVEOUT device, DWORD volume) override;
   std::string PlaybackError() const override { return player_.LastError(); }
   void SetSoundName(const std::string& name) override { player_.SetMediaName(name); }
+  void EndPlayback() override { player_.StopAndWait(); }
 
  private:
   const std::string device_;

@@ -1,6 +1,7 @@
 #include "platform/sound/SoundFeed.h"
 
 #include <algorithm>
+#include <climits>
 #include <optional>
 
 #include "platform/sound/FadeOut.h"
@@ -260,12 +261,17 @@ bool SoundFeed::AnswerStop() {
   if (stream_->CanRewind()) {
     const long rewindable = stream_->Rewindable();
     if (rewindable < 0) return false;
+    // Everything written and not heard yet, the server's own latency
+    // included: what the server holds beyond what it takes back is heard
+    // before the fade.
+    const long delay = stream_->ReportsDrained() ? stream_->Delay() : 0;
     const long wanted = std::min(rewindable - margin, static_cast<long>(imageWritten_ + tailWritten_));
     const long rewound = wanted > 0 ? stream_->Rewind(static_cast<size_t>(wanted)) : 0;
     if (rewound < 0) return false;
     TakeBack(static_cast<size_t>(rewound));
     if (stream_->ReportsDrained()) {
-      const long left = rewindable - rewound + static_cast<long>(tail_.size() / wave_.frameBytes);
+      const long ahead = delay == LONG_MAX ? rewindable : std::max(delay, rewindable);
+      const long left = ahead - rewound + static_cast<long>(tail_.size() / wave_.frameBytes);
       fadeHeardAt_ = stream_->Now() + std::chrono::microseconds(left * 1000000LL / stream_->Layout().rate);
     }
   } else if (stream_->Delay() > margin) {

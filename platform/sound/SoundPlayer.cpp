@@ -68,6 +68,18 @@ void SoundPlayer::Stop() {
   if (current_ != nullptr) current_->Stop();
 }
 
+void SoundPlayer::StopAndWait() {
+  std::shared_ptr<SoundFeed> playing;
+  {
+    const ScopedRealTimePriority switching;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (current_ == nullptr) return;
+    current_->Stop();
+    playing = current_;
+  }
+  playing->WaitUntilPlayedOut();
+}
+
 void SoundPlayer::SetMediaName(const std::string& name) {
   std::lock_guard<std::mutex> lock(mutex_);
   mediaName_ = name;

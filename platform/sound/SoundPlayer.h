@@ -62,6 +62,10 @@ class SoundPlayer {
   bool Play(const void* image, bool async, bool loop);
   // Ends the current sound, if any.
   void Stop();
+  // Ends the current sound, if any, and waits until its fade (or its end)
+  // has been heard, or its stream has failed or been given up: the stream
+  // may then close without cutting it short.
+  void StopAndWait();
 
   // The program's volume word (left low, right high), applied from the
   // next frames written on.
