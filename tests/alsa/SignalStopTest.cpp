@@ -1,8 +1,8 @@
-// Every stop of the tool by a signal is heard as a fade before the tool
-// goes: a table of {play --loop, play -d, programme} x {INT, TERM, HUP,
-// QUIT} on each way out (PulseAudio, PipeWire through its PulseAudio
-// server, PipeWire through its own ALSA plugin), each recorded on the
-// sink's monitor. A fade is the sound's last milliseconds falling to
+// Every stop by a signal is heard as a fade before the process goes: a
+// table of {tonegen play --loop, play -d, programme} x {INT, TERM, HUP,
+// QUIT}, and of the window program's run x {TERM, INT}, on each way out
+// (PulseAudio, PipeWire through its PulseAudio server, PipeWire through its
+// own ALSA plugin), each recorded on the sink's monitor. A fade is the sound's last milliseconds falling to
 // silence; a stream closed before its fade was heard ends at full level
 // instead. Each row ends by its signal within 150 ms. Every row runs
 // several times: a stream closed a little too early cuts only some stops.
@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -141,5 +142,93 @@ INSTANTIATE_TEST_SUITE_P(Servers, TonegenStopTest,
                          testing::Values(OwnServer::Kind::kPulseAudio, OwnServer::Kind::kPipeWirePulse,
                                          OwnServer::Kind::kPipeWireAlsa),
                          [](const auto& info) { return std::string(alsa_test::KindName(info.param)); });
+
+#ifdef ORVANTA_APP_PATH
+// An X server of the test's own, on the first free display from :150.
+class XServer {
+ public:
+  XServer() {
+    for (int n = 150; n < 200; ++n) {
+      if (std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock") ||
+          std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)))
+        continue;
+      display_ = ":" + std::to_string(n);
+      pid_ = alsa_test::Spawn({"Xvfb", display_, "-screen", "0", "1280x800x24", "-nolisten", "tcp"}, "/dev/null",
+                              "/dev/null");
+      const auto deadline = Clock::now() + std::chrono::seconds(10);
+      while (!std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) && Clock::now() < deadline)
+        std::this_thread::sleep_for(milliseconds(20));
+      return;
+    }
+  }
+  ~XServer() {
+    if (pid_ > 0) kill(pid_, SIGTERM), waitpid(pid_, nullptr, 0);
+  }
+  XServer(const XServer&) = delete;
+  XServer& operator=(const XServer&) = delete;
+  const std::string& Display() const { return display_; }
+
+ private:
+  std::string display_;
+  pid_t pid_ = -1;
+};
+
+class WindowStopTest : public testing::TestWithParam<OwnServer::Kind> {};
+
+// The window program's run, stopped by SIGTERM or SIGINT in its first
+// step: the step's tone ends in its fade, and the program within 150 ms,
+// with status 0 (its normal ending).
+TEST_P(WindowStopTest, ASignalDuringARunIsHeardAsAFadeBeforeTheProgramEnds) {
+  OwnServer server(GetParam());
+  XServer x;
+  ASSERT_FALSE(x.Display().empty()) << "no free display";
+  const alsa_test::Sink sink = alsa_test::kStereo48k;
+  std::vector<std::string> env = server.ClientEnvironment();
+  env.insert(env.end(), {"DISPLAY=" + x.Display(), "QT_QPA_PLATFORM=xcb", "XDG_RUNTIME_DIR=" + server.Folder(),
+                         "DBUS_SESSION_BUS_ADDRESS=unix:path=" + server.Folder() + "/no-bus"});
+  const std::vector<std::string> xenv{"DISPLAY=" + x.Display()};
+  int failed = 0;
+  std::vector<double> toExit;
+  for (const int signal : {SIGTERM, SIGINT}) {
+    for (int run = 0; run < kRunsPerRow; ++run) {
+      SCOPED_TRACE(std::string("SIG") + sigabbrev_np(signal) + " #" + std::to_string(run + 1));
+      alsa_test::Recorder recorder(server.Address(), sink);
+      const pid_t pid = alsa_test::Spawn({ORVANTA_APP_PATH}, "/dev/null", server.Folder() + "/app.err", env);
+      ASSERT_EQ(alsa_test::Run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Ingyenes frekvencia gener"},
+                               xenv)
+                    .exitCode,
+                0);
+      // No window manager: the main window at its stored place, unframed;
+      // its start button ("Frekvencia generálás").
+      ASSERT_EQ(alsa_test::Run({"xdotool", "mousemove", "859", "186", "click", "1"}, xenv).exitCode, 0);
+      ASSERT_TRUE(recorder.WaitForSound(milliseconds(10000))) << "no sound in 10 s";
+      std::this_thread::sleep_for(milliseconds(500));
+      const auto signalled = Clock::now();
+      kill(pid, signal);
+      Clock::time_point ended;
+      const int status = WaitAtMost(pid, milliseconds(5000), ended);
+      if (status == -1) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
+      const std::vector<int16_t> rec = recorder.Finish(200);
+      const std::string fade = EndsInAFade(rec, sink);
+      const double exitMs = std::chrono::duration<double, std::milli>(ended - signalled).count();
+      std::printf("[ %s ] window run SIG%-4s run %d: exit %d after %.1f ms: %s\n", alsa_test::KindName(GetParam()),
+                  sigabbrev_np(signal), run + 1, status, exitMs, fade.empty() ? "a fade" : fade.c_str());
+      EXPECT_EQ(status, 0);
+      EXPECT_EQ(fade, "");
+      EXPECT_LE(exitMs, kExitWithinMs);
+      if (status != 0 || !fade.empty() || exitMs > kExitWithinMs) ++failed;
+      toExit.push_back(exitMs);
+    }
+  }
+  std::sort(toExit.begin(), toExit.end());
+  std::printf("[ %s ] window run: %d of %zu stops failed; signal to exit: median %.1f ms, largest %.1f ms\n",
+              alsa_test::KindName(GetParam()), failed, toExit.size(), toExit[toExit.size() / 2], toExit.back());
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, WindowStopTest,
+                         testing::Values(OwnServer::Kind::kPulseAudio, OwnServer::Kind::kPipeWirePulse,
+                                         OwnServer::Kind::kPipeWireAlsa),
+                         [](const auto& info) { return std::string(alsa_test::KindName(info.param)); });
+#endif
 
 }  // namespace
