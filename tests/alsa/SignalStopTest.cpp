@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -24,6 +23,7 @@
 #include "PulseServer.h"
 #include "Recorder.h"
 #include "TestSound.h"
+#include "XServer.h"
 
 namespace {
 
@@ -144,35 +144,6 @@ INSTANTIATE_TEST_SUITE_P(Servers, TonegenStopTest,
                          [](const auto& info) { return std::string(alsa_test::KindName(info.param)); });
 
 #ifdef ORVANTA_APP_PATH
-// An X server of the test's own, on the first free display from :150.
-class XServer {
- public:
-  XServer() {
-    for (int n = 150; n < 200; ++n) {
-      if (std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock") ||
-          std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)))
-        continue;
-      display_ = ":" + std::to_string(n);
-      pid_ = alsa_test::Spawn({"Xvfb", display_, "-screen", "0", "1280x800x24", "-nolisten", "tcp"}, "/dev/null",
-                              "/dev/null");
-      const auto deadline = Clock::now() + std::chrono::seconds(10);
-      while (!std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) && Clock::now() < deadline)
-        std::this_thread::sleep_for(milliseconds(20));
-      return;
-    }
-  }
-  ~XServer() {
-    if (pid_ > 0) kill(pid_, SIGTERM), waitpid(pid_, nullptr, 0);
-  }
-  XServer(const XServer&) = delete;
-  XServer& operator=(const XServer&) = delete;
-  const std::string& Display() const { return display_; }
-
- private:
-  std::string display_;
-  pid_t pid_ = -1;
-};
-
 class WindowStopTest : public testing::TestWithParam<OwnServer::Kind> {};
 
 // The window program's run, stopped by SIGTERM or SIGINT in its first
@@ -180,7 +151,7 @@ class WindowStopTest : public testing::TestWithParam<OwnServer::Kind> {};
 // with status 0 (its normal ending).
 TEST_P(WindowStopTest, ASignalDuringARunIsHeardAsAFadeBeforeTheProgramEnds) {
   OwnServer server(GetParam());
-  XServer x;
+  alsa_test::XServer x;
   ASSERT_FALSE(x.Display().empty()) << "no free display";
   const alsa_test::Sink sink = alsa_test::kStereo48k;
   std::vector<std::string> env = server.ClientEnvironment();
