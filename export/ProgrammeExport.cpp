@@ -161,7 +161,7 @@ ExportEnd WriteExport(const Plan& plan, TToneGen& generator, bool envelope, cons
   shape.stepFrames = StepFrames(plan, shape.rate);
   if (*format == ExportFormat::kFlac && shape.TotalFrames() > kFlacMaxFrames)
     return Refused(shown + ": FLAC counts at most 2^36 frames (8 days at 96000 Hz); this programme is longer");
-  if (*format == ExportFormat::kWav && NeedsRf64(shape.TotalFrames() * shape.FrameBytes()))
+  if (*format == ExportFormat::kWav && WavIsRf64(shape))
     callbacks.notice(shown + " holds more than WAV's 4 GiB: it is written as RF64");
 
   // A WAV file's size is known: where it is written in place, its room is

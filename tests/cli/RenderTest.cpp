@@ -1,5 +1,6 @@
-// tonegen render, run as a process: the file it writes is the component's
-// image for the same settings, and bad usage writes nothing.
+// tonegen render, run as a process: the file it writes is a WAV file of the
+// component's image for the same settings (with --image, the image itself),
+// every reader takes it, and bad usage writes nothing.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -54,6 +55,26 @@ std::string ImageOf(const ToneSettings& settings, bool envelope) {
   return {reinterpret_cast<const char*>(g.GetDataBuffer()), static_cast<size_t>(g.DataBufferSize())};
 }
 
+// The WAV file of an image as render writes it by default: the header's
+// sizes made exact, the samples in whole frames (an 8-bit mono file one
+// frame more, to an even length), the spare bytes left out.
+std::string WavOf(const std::string& image) {
+  const auto at = [&image](size_t i, int bytes) {
+    uint32_t v = 0;
+    for (int k = bytes - 1; k >= 0; --k) v = v << 8 | static_cast<uint8_t>(image[i + static_cast<size_t>(k)]);
+    return v;
+  };
+  const uint32_t block = at(32, 2), data = at(40, 4);
+  uint32_t bytes = (data + block - 1) / block * block;
+  bytes += bytes & 1;
+  std::string wav = image.substr(0, 44 + bytes);
+  for (int k = 0; k < 4; ++k) {
+    wav[4 + static_cast<size_t>(k)] = static_cast<char>((bytes + 36) >> (8 * k));
+    wav[40 + static_cast<size_t>(k)] = static_cast<char>(bytes >> (8 * k));
+  }
+  return wav;
+}
+
 // The settings with some partial rows changed (row, then the row's values).
 ToneSettings WithRows(ToneSettings s, std::initializer_list<std::pair<int, ToneSettings::Partial>> rows) {
   for (const auto& [row, partial] : rows) s.partials[static_cast<size_t>(row)] = partial;
@@ -103,17 +124,21 @@ const RenderCase kRenderCases[] = {
 
 class RenderCaseTest : public RenderTest, public ::testing::WithParamInterface<RenderCase> {};
 
-TEST_P(RenderCaseTest, WritesTheComponentsImage) {
-  std::vector<std::string> args{"render", "-o", target};
-  args.insert(args.end(), GetParam().options.begin(), GetParam().options.end());
-  const Result r = Run(args);
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
-  const std::string expected = ImageOf(GetParam().settings, GetParam().envelope);
-  ASSERT_FALSE(expected.empty());
-  const std::string written = ReadText(target);
-  EXPECT_EQ(written.size(), expected.size());
-  EXPECT_TRUE(written == expected) << "the file differs from the in-process image";
+TEST_P(RenderCaseTest, WritesTheComponentsImageAsAWavFileOrAsItIs) {
+  const std::string image = ImageOf(GetParam().settings, GetParam().envelope);
+  ASSERT_FALSE(image.empty());
+  for (const bool asImage : {false, true}) {
+    std::vector<std::string> args{"render", "-o", target};
+    if (asImage) args.push_back("--image");
+    args.insert(args.end(), GetParam().options.begin(), GetParam().options.end());
+    const Result r = Run(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::string expected = asImage ? image : WavOf(image);
+    const std::string written = ReadText(target);
+    EXPECT_EQ(written.size(), expected.size()) << (asImage ? "--image" : "WAV");
+    EXPECT_TRUE(written == expected) << (asImage ? "--image" : "WAV") << ": the file differs from the image";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, RenderCaseTest, ::testing::ValuesIn(kRenderCases),
@@ -216,12 +241,14 @@ TEST_F(RenderTest, BadUsageAndValuesOutOfRangeSaySoInOneLineAndTouchNoFile) {
   }
 }
 
-TEST_F(RenderTest, StandardOutputTakesTheImage) {
-  const std::string expected = ImageOf({.waveform = tgSquare}, false);
+TEST_F(RenderTest, StandardOutputTakesTheFile) {
+  const std::string image = ImageOf({.waveform = tgSquare}, false);
   for (const char* name : {"-", "/dev/stdout"}) {
     const Result r = Run({"render", "-o", name, "--waveform", "square"});
     EXPECT_EQ(r.status, 0) << name << ": " << r.err;
-    EXPECT_TRUE(r.out == expected) << name << ": " << r.out.size() << " bytes";
+    EXPECT_TRUE(r.out == WavOf(image)) << name << ": " << r.out.size() << " bytes";
+    const Result raw = Run({"render", "-o", name, "--waveform", "square", "--image"});
+    EXPECT_TRUE(raw.out == image) << name << " --image: " << raw.out.size() << " bytes";
   }
   EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(dir), fs::directory_iterator()).size(), 0u)
       << "no file named - or anything else";
