@@ -57,12 +57,14 @@ Audio ReadWithSndfile(const fs::path& path) {
   return audio;
 }
 
-// Decoded by libFLAC itself, which checks every frame's checksums.
+// Decoded by libFLAC itself, which checks every frame's checksums and the
+// stream's MD5 signature.
 struct FlacRead {
   Audio audio;
   int errors = 0;
   uint64_t declaredFrames = 0;
   int bits = 0;
+  bool md5Set = false;  // a signature to check (all zeros: none)
 };
 
 FlacRead ReadWithLibFlac(const fs::path& path) {
@@ -83,15 +85,19 @@ FlacRead ReadWithLibFlac(const fs::path& path) {
     r->audio.channels = static_cast<int>(metadata->data.stream_info.channels);
     r->declaredFrames = metadata->data.stream_info.total_samples;
     r->bits = static_cast<int>(metadata->data.stream_info.bits_per_sample);
+    for (const FLAC__byte b : metadata->data.stream_info.md5sum) r->md5Set = r->md5Set || b != 0;
   };
   const auto onError = [](const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void* data) {
     ++static_cast<FlacRead*>(data)->errors;
   };
+  FLAC__stream_decoder_set_md5_checking(decoder, true);
   if (FLAC__stream_decoder_init_file(decoder, path.c_str(), onFrame, onMetadata, onError, &read) ==
-      FLAC__STREAM_DECODER_INIT_STATUS_OK)
+      FLAC__STREAM_DECODER_INIT_STATUS_OK) {
     FLAC__stream_decoder_process_until_end_of_stream(decoder);
-  else
+    if (!FLAC__stream_decoder_finish(decoder)) ++read.errors;  // the MD5 signature does not match
+  } else {
     ++read.errors;
+  }
   FLAC__stream_decoder_delete(decoder);
   return read;
 }
@@ -187,6 +193,7 @@ TEST_P(ExportShapeTest, HoldsEachStepForItsLengthJoinedWithoutGapOrJump) {
   }
   const FlacRead flac = ReadWithLibFlac(dir / "p.flac");
   EXPECT_EQ(flac.errors, 0);
+  EXPECT_TRUE(flac.md5Set) << "no MD5 signature";
   EXPECT_EQ(flac.declaredFrames, ends[2]);
   EXPECT_EQ(flac.audio.rate, rate);
   EXPECT_TRUE(flac.audio.samples == wav.samples) << "FLAC and WAV differ";
