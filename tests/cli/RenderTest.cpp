@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/testing/Confinement.h"
+#include "tests/cli/Readers.h"
 #include "tests/cli/ToolProcess.h"
 #include "tonegen/ToneGen.h"
 #include "tonegen/ToneSettings.h"
@@ -252,6 +253,46 @@ TEST_F(RenderTest, StandardOutputTakesTheFile) {
   }
   EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(dir), fs::directory_iterator()).size(), 0u)
       << "no file named - or anything else";
+}
+
+// The awkward sizes: 8-bit mono with an odd count of bytes, 16-bit at
+// 44100 Hz where the duration's bytes end inside a frame, 8-bit and 16-bit
+// stereo. Each reader takes the file without a word (ffmpeg's note that it
+// guessed the channel layout, which it says of every plain PCM file, aside)
+// and reads every frame; the image itself (--image) is what they stumble on.
+TEST_F(RenderTest, EveryReaderTakesTheWavFileAtAwkwardSizes) {
+  if (const std::string missing = readers::Missing({"sndfile-info", "ffmpeg", "mediainfo", "python3"});
+      !missing.empty())
+    GTEST_SKIP() << "not installed: " << missing << " (scripts/packages.txt)";
+  const std::string readAll =
+      "python3 -W error -c \"import sys, wave\n"
+      "w = wave.open(sys.argv[1])\n"
+      "n = w.getnframes()\n"
+      "assert len(w.readframes(n + 1)) == n * w.getsampwidth() * w.getnchannels(), 'a partial frame'\n"
+      "print(n)\" out.wav";
+  for (const char* bits : {"8", "16"})
+    for (const char* channels : {"1", "2"})
+      for (const char* rate : {"44100", "96000"})
+        for (const char* duration : {"15", "10", "333", "1001"}) {
+          SCOPED_TRACE(std::string(bits) + " bits, " + channels + " channels, " + rate + " Hz, " + duration + " ms");
+          ASSERT_EQ(Run({"render", "-o", target, "-b", bits, "-c", channels, "-r", rate, "-d", duration}).status, 0);
+          const tooltest::Result info = readers::Shell(dir, "sndfile-info out.wav | grep -E '\\*\\*\\*|should|rror'");
+          EXPECT_EQ(info.out, "") << "sndfile-info";
+          const tooltest::Result ffmpeg =
+              readers::Shell(dir, "ffmpeg -nostdin -v warning -i out.wav -f null - 2>&1 | grep -v 'Guessed Channel'");
+          EXPECT_EQ(ffmpeg.out, "") << "ffmpeg";
+          const tooltest::Result mediainfo = readers::Shell(dir, "mediainfo -f out.wav | grep -i -E 'truncated|error'");
+          EXPECT_EQ(mediainfo.out, "") << "mediainfo";
+          const tooltest::Result wave = readers::Shell(dir, readAll);
+          EXPECT_EQ(wave.status, 0) << wave.err;
+          // Whole frames: the duration's, rounded up to the frame.
+          const long frames = std::atol(wave.out.c_str()), bytesPerFrame = std::atol(bits) / 8 * std::atol(channels);
+          const long samples = std::atol(rate) * std::atol(duration) / 1000 * std::atol(channels) * (std::atol(bits) / 8);
+          EXPECT_GE(frames * bytesPerFrame, samples - bytesPerFrame + 1) << wave.out;
+          EXPECT_LE(frames * bytesPerFrame, samples + 2 * bytesPerFrame) << wave.out;
+        }
+  ASSERT_EQ(Run({"render", "-o", target, "-b", "8", "-d", "15", "--image"}).status, 0);
+  EXPECT_NE(readers::Shell(dir, "mediainfo -f out.wav | grep -i truncated").out, "") << "the image is not a whole WAV file";
 }
 
 // Standard output that takes nothing, for every command that writes there:
