@@ -137,7 +137,7 @@ std::string NothingDropped(const ToneContext& c, const ProgrammeChoices& p) {
   if (c.volumeGiven && !plays)
     return "--volume is the volume a programme plays at: " +
            std::string(p.exportPath.empty() ? "nothing plays with --list or --print-builtin"
-                                            : "an export writes the tones at full scale");
+                                            : "an export writes the tones at their own level");
   if (p.flacLevelGiven) {
     const auto format = FormatOfPath(p.exportPath);
     if (!format || *format != ExportFormat::kFlac)
@@ -200,9 +200,13 @@ extern const Command kProgrammeCommand = {
     "time left; n or space ends the step, q quits. Step k starts k steps' minutes\n"
     "after the start, on the system's monotonic clock. --list prints the steps\n"
     "instead, --export writes them to one audio file, whole or not at all (see the\n"
-    "notes on files written below). Programme files: a line 'title: NAME', then a\n"
-    "step a line, FREQUENCY [MINUTES] [WAVEFORM], # comments (--print-builtin\n"
-    "shows one). Exit status: 0 done or quit with q, 1 the device or the file\n"
-    "failed, 2 bad usage or a bad programme file; a stop signal ends it by that\n"
-    "signal (130 for Ctrl-C), after the sound's fade.\n",
+    "notes on files written below). WAV and FLAC hold the tones exactly; Ogg\n"
+    "Vorbis, Opus and MP3 are written 7, 10 and 6 dB below full scale, the\n"
+    "headroom their decoded sound needs not to clip (a note says so), and an Opus\n"
+    "export's last 50 ms fade out. Every format carries the programme's title, and\n"
+    "the same command writes the same bytes. Programme files: a line 'title: NAME',\n"
+    "then a step a line, FREQUENCY [MINUTES] [WAVEFORM], # comments\n"
+    "(--print-builtin shows one). Exit status: 0 done or quit with q, 1 the device\n"
+    "or the file failed, 2 bad usage or a bad programme file; a stop signal ends it\n"
+    "by that signal (130 for Ctrl-C), after the sound's fade.\n",
     false, ProgrammeTexts, RunProgramme};

@@ -1,6 +1,9 @@
 // tonegen render -o FILE: builds the tone's WAV image and writes it to FILE
-// as the component's ExportFile writes (see platform/OutputFile.h), or to
-// standard output for "-". It never touches the sound device or its volume:
+// (see platform/OutputFile.h), or to standard output for "-": as a WAV file
+// every reader takes (RenderWav.h), or with --image as the image itself,
+// byte for byte as the component's ExportFile writes it. In one write
+// either way, so that a pipe's reader finds the header and the first
+// samples together. It never touches the sound device or its volume:
 // the silent platform backend stays in place. Exit status: 0 done, 1 the
 // file could not be written (the system's reason on stderr), 2 bad usage or
 // a preset that cannot be read (one line on stderr, no file created or
@@ -16,6 +19,7 @@
 #include "platform/OutputFile.h"
 
 #include "cli/Command.h"
+#include "cli/RenderWav.h"
 #include "cli/StopSignals.h"
 #include "cli/ToneOptions.h"
 #include "cli/Usage.h"
@@ -28,8 +32,14 @@ std::string SetOutput(ToneContext& c, std::string_view value) {
   return {};
 }
 
+std::string SetImage(ToneContext& c, std::string_view) {
+  c.image = true;
+  return {};
+}
+
 const Option<ToneContext> kOwnOptions[] = {
-    {"output", 'o', "FILE", "the .wav file to write, - for standard output (required)", SetOutput}};
+    {"output", 'o', "FILE", "the .wav file to write, - for standard output (required)", SetOutput},
+    {"image", 0, "", "write the generator's image as it is: its header, samples and 32 spare bytes", SetImage}};
 
 // The output, then the options that shape the tone.
 std::vector<Option<ToneContext>> RenderOptions() {
@@ -40,12 +50,20 @@ std::vector<Option<ToneContext>> RenderOptions() {
 
 std::vector<OptionText> RenderTexts() { return Texts<ToneContext>(kOwnOptions); }
 
-// The image to standard output: a pipe, a terminal or whatever the shell
+// The bytes to standard output: a pipe, a terminal or whatever the shell
 // opened.
-int WriteStandardOutput(const TToneGen& generator) {
-  const std::string_view image(reinterpret_cast<const char*>(generator.GetDataBuffer()),
-                               static_cast<size_t>(generator.DataBufferSize()));
-  return ::WriteStandardOutput(image) ? 0 : kExitFailure;
+int WriteStandardOutput(const std::vector<uint8_t>& bytes) {
+  return ::WriteStandardOutput(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))
+             ? 0
+             : kExitFailure;
+}
+
+// The bytes to the file, whole or not at all; false with errno set.
+bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  platform::OutputFile file = platform::OutputFile::Open(path, bytes.size());
+  if (file.Write(bytes.data(), bytes.size()) && file.Commit()) return true;
+  errno = file.Error();
+  return false;
 }
 
 int Render(std::span<char* const> args, char* const*) {
@@ -61,8 +79,12 @@ int Render(std::span<char* const> args, char* const*) {
     std::fputs("tonegen: not enough memory for the image\n", stderr);
     return kExitFailure;
   }
-  if (context.output == "-") return WriteStandardOutput(generator);
-  if (!generator.ExportFile(context.output)) {
+  const uint8_t* image = generator.GetDataBuffer();
+  const auto size = static_cast<size_t>(generator.DataBufferSize());
+  const std::vector<uint8_t> bytes =
+      context.image ? std::vector<uint8_t>(image, image + size) : WavFromImage(image, size);
+  if (context.output == "-") return WriteStandardOutput(bytes);
+  if (!(context.image ? static_cast<bool>(generator.ExportFile(context.output)) : WriteFile(context.output, bytes))) {
     const int error = errno;
     if (error == EPIPE) EndBySignal(SIGPIPE);  // a FIFO's reader has gone
     std::fprintf(stderr, "tonegen: cannot write %s: %s\n", Quoted(Printable(context.output)).c_str(),
@@ -76,8 +98,11 @@ int Render(std::span<char* const> args, char* const*) {
 
 extern const Command kRenderCommand = {
     "render", "render -o FILE [options]",
-    "render builds the tone's WAV image and writes it to FILE: the header, the\n"
-    "samples and 32 spare bytes. FILE is replaced whole or not at all (see the\n"
-    "notes on files written below); - is standard output. It never uses the\n"
-    "sound device.\n",
+    "render builds the tone's WAV image and writes it to FILE as a WAV file every\n"
+    "reader takes: the image's samples in whole frames, the sizes exact, nothing\n"
+    "after the data. With --image it writes the image itself, byte for byte as\n"
+    "the generator holds it: the header, the samples and 32 spare bytes (which\n"
+    "some readers take for a damaged chunk). FILE is replaced whole or not at all\n"
+    "(see the notes on files written below); - is standard output. It never uses\n"
+    "the sound device.\n",
     true, RenderTexts, Render};

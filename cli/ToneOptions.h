@@ -26,6 +26,7 @@ struct ToneContext {
   std::vector<std::pair<TTGAMLevel, std::string>> amNotes;
   // Set by the options of one command only.
   std::string output;  // render
+  bool image = false;  // render: the generator's image as it is (--image)
   bool loop = false;   // play
   bool volumeGiven = false;  // play and programme: --volume
   std::string device;  // play, programme: where the sound goes (--device); empty: AUDIODEV or the default

@@ -53,8 +53,9 @@ std::string_view FormatName(ExportFormat format) {
   }
 }
 
-bool NeedsRf64(uint64_t dataBytes) {
-  // The RIFF size holds "WAVE", the format chunk (24 bytes), the data
-  // chunk's header (8) and the data, with a pad byte when it is odd.
-  return dataBytes + (dataBytes & 1) > UINT32_MAX - 36;
+bool NeedsRf64(uint64_t dataBytes, uint64_t otherChunkBytes) {
+  // The RIFF size holds "WAVE", the format chunk (24 bytes), the other
+  // chunks, the data chunk's header (8) and the data, with a pad byte when
+  // it is odd.
+  return dataBytes + (dataBytes & 1) > UINT32_MAX - 36 - otherChunkBytes;
 }

@@ -22,5 +22,6 @@ uint32_t ExportRate(ExportFormat format, uint32_t rate);
 std::string_view FormatName(ExportFormat format);
 
 // WAV counts its bytes in 32 bits: a longer file is written as RF64.
-// `dataBytes`: the samples' bytes.
-bool NeedsRf64(uint64_t dataBytes);
+// `dataBytes`: the samples' bytes; `otherChunkBytes`: the chunks besides
+// the format and the data (the title's).
+bool NeedsRf64(uint64_t dataBytes, uint64_t otherChunkBytes = 0);

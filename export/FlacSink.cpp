@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <future>
 #include <limits>
 
 #include "export/FlacFrame.h"
+#include "export/Md5.h"
 #include "export/Samples.h"
 
 namespace {
@@ -54,6 +56,7 @@ class Flac : public ExportSink {
   // over the same image in batches until EndStep.
   bool WriteLoops(const uint8_t* image, uint64_t times) override {
     if (times == 0) return true;
+    HashLoops(image, times);
     if (loopFrames_.empty() && !Encode(image, shape_.imageFrames, block_, loopFrames_)) return false;
     for (uint64_t loop = 0; loop < times; ++loop)
       for (const FlacFrame& frame : loopFrames_)
@@ -80,6 +83,9 @@ class Flac : public ExportSink {
       return false;
     for (const FlacFrame& frame : encoded)
       if (!WriteFrame(frame)) return false;
+    WaitForHash();
+    Hash(pending_.data(), pending_.size());
+    loopSigned_ = false;
     pending_.clear();
     loopFrames_.clear();
     return true;
@@ -87,18 +93,60 @@ class Flac : public ExportSink {
 
   bool Finish() override {
     if (!Flush()) return false;
+    WaitForHash();
+    const std::array<uint8_t, 16> digest = md5_.Finish();
     // The frame sizes, now known, where the file can be rewritten.
     std::vector<uint8_t> sizes;
     Put(sizes, minFrameBytes_ == std::numeric_limits<uint32_t>::max() ? 0 : minFrameBytes_, 3);
     Put(sizes, maxFrameBytes_, 3);
-    if (!file_.Seekable()) return true;
-    return file_.WriteAt(kFrameSizesAt, sizes.data(), sizes.size()) || Fail(std::strerror(file_.Error()));
+    if (!file_.Seekable()) return true;  // a stream: the sizes and the signature stay unset
+    return (file_.WriteAt(kFrameSizesAt, sizes.data(), sizes.size()) &&
+            file_.WriteAt(kMd5At, digest.data(), digest.size())) ||
+           Fail(std::strerror(file_.Error()));
   }
 
   std::string Error() const override { return error_; }
 
  private:
   static constexpr uint64_t kFrameSizesAt = 4 + 4 + 4;  // "fLaC", block header, block sizes
+  static constexpr uint64_t kMd5At = kFrameSizesAt + 6 + 8;  // after the frame sizes, rate, channels, bits, count
+
+  // The signature is of the decoded samples, as FLAC lays them out: signed,
+  // little-endian, channels interleaved; 16-bit samples are the image's
+  // bytes, 8-bit ones its bytes moved by 128. Whole loops are hashed on a
+  // thread of their own while this one writes their frames (hashing the
+  // hour is the slower half); the step's image stays as it is until
+  // EndStep, which waits for it.
+  void HashLoops(const uint8_t* image, uint64_t times) {
+    WaitForHash();
+    hashing_ = std::async(std::launch::async, [this, image, times] {
+      const size_t bytes = shape_.imageFrames * shape_.FrameBytes();
+      const uint8_t* loop = image;
+      if (shape_.bits == 8) {
+        if (!loopSigned_) ToSigned(image, bytes, signedLoop_);
+        loopSigned_ = true;
+        loop = signedLoop_.data();
+      }
+      for (uint64_t i = 0; i < times; ++i) md5_.Update(loop, bytes);
+    });
+  }
+
+  void Hash(const uint8_t* data, size_t bytes) {
+    if (shape_.bits == 8) {
+      ToSigned(data, bytes, signedRest_);
+      data = signedRest_.data();
+    }
+    md5_.Update(data, bytes);
+  }
+
+  void WaitForHash() {
+    if (hashing_.valid()) hashing_.get();
+  }
+
+  static void ToSigned(const uint8_t* data, size_t bytes, std::vector<uint8_t>& out) {
+    out.resize(bytes);
+    for (size_t i = 0; i < bytes; ++i) out[i] = data[i] ^ 0x80;
+  }
 
   void AppendStreamInfo(std::vector<uint8_t>& out) const {
     uint32_t least = block_, most = 0;
@@ -121,7 +169,7 @@ class Flac : public ExportSink {
     const uint64_t packed = uint64_t{shape_.rate} << 44 | uint64_t(shape_.channels - 1) << 41 |
                             uint64_t(shape_.bits - 1) << 36 | shape_.TotalFrames();
     Put(out, packed, 8);
-    out.insert(out.end(), 16, 0);  // MD5: unset
+    out.insert(out.end(), 16, 0);  // MD5: filled in by Finish
   }
 
   void AppendComment(std::vector<uint8_t>& out) const {
@@ -205,6 +253,10 @@ class Flac : public ExportSink {
   std::vector<uint8_t> pending_;  // the step's frames after its whole loops
   std::vector<uint8_t> buffer_;
   std::string error_;
+  Md5 md5_;
+  std::vector<uint8_t> signedLoop_, signedRest_;  // 8-bit samples as FLAC signs them
+  bool loopSigned_ = false;                       // signedLoop_ holds this step's image
+  std::future<void> hashing_;                     // last: waited for before the rest goes
 };
 
 }  // namespace

@@ -9,8 +9,8 @@
 // kind of stream), which lets a step that ends inside a loop end in a
 // shorter frame. The STREAMINFO block holds the exact sample count and block
 // sizes from the start; the frame sizes are filled in at the end where the
-// file can be rewritten; the MD5 signature is left unset (all zeros), as the
-// format allows.
+// file can be rewritten, with the MD5 signature of the decoded samples; a
+// stream leaves both unset (zeros), as the format allows.
 #include <memory>
 
 #include "export/ExportSink.h"

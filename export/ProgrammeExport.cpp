@@ -155,10 +155,13 @@ ExportEnd WriteExport(const Plan& plan, TToneGen& generator, bool envelope, cons
     callbacks.notice(std::string(FormatName(*format)) + " carries at most " + std::to_string(shape.rate) +
                      " Hz: the tones, made at " + std::to_string(toneRate) + " Hz, are resampled to it");
   }
+  if (const int gain = LossyGainDecibels(*format); gain != 0)
+    callbacks.notice(std::string(FormatName(*format)) + " is written " + std::to_string(-gain) +
+                     " dB below full scale, the headroom its decoded sound needs not to clip");
   shape.stepFrames = StepFrames(plan, shape.rate);
   if (*format == ExportFormat::kFlac && shape.TotalFrames() > kFlacMaxFrames)
     return Refused(shown + ": FLAC counts at most 2^36 frames (8 days at 96000 Hz); this programme is longer");
-  if (*format == ExportFormat::kWav && NeedsRf64(shape.TotalFrames() * shape.FrameBytes()))
+  if (*format == ExportFormat::kWav && WavIsRf64(shape))
     callbacks.notice(shown + " holds more than WAV's 4 GiB: it is written as RF64");
 
   // A WAV file's size is known: where it is written in place, its room is

@@ -141,7 +141,7 @@ const Line kLines[] = {
     {"ProgrammeVolumeOnAList", {"programme", "-l", "-v", "30"}, 2,
      "tonegen: --volume is the volume a programme plays at: nothing plays with --list or --print-builtin" + kHint, {}},
     {"ProgrammeVolumeOnAnExport", {"programme", "-v", "30", "-o", "DIR/out.wav"}, 2,
-     "tonegen: --volume is the volume a programme plays at: an export writes the tones at full scale" + kHint, {}},
+     "tonegen: --volume is the volume a programme plays at: an export writes the tones at their own level" + kHint, {}},
     {"ProgrammeVolumeRange", {"programme", "-v", "30:101"}, 2,
      "tonegen: --volume: '101' is not within 0..100 percent (LEFT[:RIGHT] in percent)" + kHint, {}},
     {"FlacLevelOnAWavExport", {"programme", "--flac-level", "3", "--export", "DIR/out.wav"}, 2,

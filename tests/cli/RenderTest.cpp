@@ -1,5 +1,6 @@
-// tonegen render, run as a process: the file it writes is the component's
-// image for the same settings, and bad usage writes nothing.
+// tonegen render, run as a process: the file it writes is a WAV file of the
+// component's image for the same settings (with --image, the image itself),
+// every reader takes it, and bad usage writes nothing.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "platform/testing/Confinement.h"
+#include "tests/cli/Readers.h"
 #include "tests/cli/ToolProcess.h"
 #include "tonegen/ToneGen.h"
 #include "tonegen/ToneSettings.h"
@@ -52,6 +54,26 @@ std::string ImageOf(const ToneSettings& settings, bool envelope) {
   Apply(settings, g);
   if (!(envelope ? g.PrepareADSR() : g.Prepare())) return {};
   return {reinterpret_cast<const char*>(g.GetDataBuffer()), static_cast<size_t>(g.DataBufferSize())};
+}
+
+// The WAV file of an image as render writes it by default: the header's
+// sizes made exact, the samples in whole frames (an 8-bit mono file one
+// frame more, to an even length), the spare bytes left out.
+std::string WavOf(const std::string& image) {
+  const auto at = [&image](size_t i, int bytes) {
+    uint32_t v = 0;
+    for (int k = bytes - 1; k >= 0; --k) v = v << 8 | static_cast<uint8_t>(image[i + static_cast<size_t>(k)]);
+    return v;
+  };
+  const uint32_t block = at(32, 2), data = at(40, 4);
+  uint32_t bytes = (data + block - 1) / block * block;
+  bytes += bytes & 1;
+  std::string wav = image.substr(0, 44 + bytes);
+  for (int k = 0; k < 4; ++k) {
+    wav[4 + static_cast<size_t>(k)] = static_cast<char>((bytes + 36) >> (8 * k));
+    wav[40 + static_cast<size_t>(k)] = static_cast<char>(bytes >> (8 * k));
+  }
+  return wav;
 }
 
 // The settings with some partial rows changed (row, then the row's values).
@@ -103,17 +125,21 @@ const RenderCase kRenderCases[] = {
 
 class RenderCaseTest : public RenderTest, public ::testing::WithParamInterface<RenderCase> {};
 
-TEST_P(RenderCaseTest, WritesTheComponentsImage) {
-  std::vector<std::string> args{"render", "-o", target};
-  args.insert(args.end(), GetParam().options.begin(), GetParam().options.end());
-  const Result r = Run(args);
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
-  const std::string expected = ImageOf(GetParam().settings, GetParam().envelope);
-  ASSERT_FALSE(expected.empty());
-  const std::string written = ReadText(target);
-  EXPECT_EQ(written.size(), expected.size());
-  EXPECT_TRUE(written == expected) << "the file differs from the in-process image";
+TEST_P(RenderCaseTest, WritesTheComponentsImageAsAWavFileOrAsItIs) {
+  const std::string image = ImageOf(GetParam().settings, GetParam().envelope);
+  ASSERT_FALSE(image.empty());
+  for (const bool asImage : {false, true}) {
+    std::vector<std::string> args{"render", "-o", target};
+    if (asImage) args.push_back("--image");
+    args.insert(args.end(), GetParam().options.begin(), GetParam().options.end());
+    const Result r = Run(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::string expected = asImage ? image : WavOf(image);
+    const std::string written = ReadText(target);
+    EXPECT_EQ(written.size(), expected.size()) << (asImage ? "--image" : "WAV");
+    EXPECT_TRUE(written == expected) << (asImage ? "--image" : "WAV") << ": the file differs from the image";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, RenderCaseTest, ::testing::ValuesIn(kRenderCases),
@@ -216,15 +242,57 @@ TEST_F(RenderTest, BadUsageAndValuesOutOfRangeSaySoInOneLineAndTouchNoFile) {
   }
 }
 
-TEST_F(RenderTest, StandardOutputTakesTheImage) {
-  const std::string expected = ImageOf({.waveform = tgSquare}, false);
+TEST_F(RenderTest, StandardOutputTakesTheFile) {
+  const std::string image = ImageOf({.waveform = tgSquare}, false);
   for (const char* name : {"-", "/dev/stdout"}) {
     const Result r = Run({"render", "-o", name, "--waveform", "square"});
     EXPECT_EQ(r.status, 0) << name << ": " << r.err;
-    EXPECT_TRUE(r.out == expected) << name << ": " << r.out.size() << " bytes";
+    EXPECT_TRUE(r.out == WavOf(image)) << name << ": " << r.out.size() << " bytes";
+    const Result raw = Run({"render", "-o", name, "--waveform", "square", "--image"});
+    EXPECT_TRUE(raw.out == image) << name << " --image: " << raw.out.size() << " bytes";
   }
   EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(dir), fs::directory_iterator()).size(), 0u)
       << "no file named - or anything else";
+}
+
+// The awkward sizes: 8-bit mono with an odd count of bytes, 16-bit at
+// 44100 Hz where the duration's bytes end inside a frame, 8-bit and 16-bit
+// stereo. Each reader takes the file without a word (ffmpeg's note that it
+// guessed the channel layout, which it says of every plain PCM file, aside)
+// and reads every frame; the image itself (--image) is what they stumble on.
+TEST_F(RenderTest, EveryReaderTakesTheWavFileAtAwkwardSizes) {
+  if (const std::string missing = readers::Missing({"sndfile-info", "ffmpeg", "mediainfo", "python3"});
+      !missing.empty())
+    GTEST_SKIP() << "not installed: " << missing << " (scripts/packages.txt)";
+  const std::string readAll =
+      "python3 -W error -c \"import sys, wave\n"
+      "w = wave.open(sys.argv[1])\n"
+      "n = w.getnframes()\n"
+      "assert len(w.readframes(n + 1)) == n * w.getsampwidth() * w.getnchannels(), 'a partial frame'\n"
+      "print(n)\" out.wav";
+  for (const char* bits : {"8", "16"})
+    for (const char* channels : {"1", "2"})
+      for (const char* rate : {"44100", "96000"})
+        for (const char* duration : {"15", "10", "333", "1001"}) {
+          SCOPED_TRACE(std::string(bits) + " bits, " + channels + " channels, " + rate + " Hz, " + duration + " ms");
+          ASSERT_EQ(Run({"render", "-o", target, "-b", bits, "-c", channels, "-r", rate, "-d", duration}).status, 0);
+          const tooltest::Result info = readers::Shell(dir, "sndfile-info out.wav | grep -E '\\*\\*\\*|should|rror'");
+          EXPECT_EQ(info.out, "") << "sndfile-info";
+          const tooltest::Result ffmpeg =
+              readers::Shell(dir, "ffmpeg -nostdin -v warning -i out.wav -f null - 2>&1 | grep -v 'Guessed Channel'");
+          EXPECT_EQ(ffmpeg.out, "") << "ffmpeg";
+          const tooltest::Result mediainfo = readers::Shell(dir, "mediainfo -f out.wav | grep -i -E 'truncated|error'");
+          EXPECT_EQ(mediainfo.out, "") << "mediainfo";
+          const tooltest::Result wave = readers::Shell(dir, readAll);
+          EXPECT_EQ(wave.status, 0) << wave.err;
+          // Whole frames: the duration's, rounded up to the frame.
+          const long frames = std::atol(wave.out.c_str()), bytesPerFrame = std::atol(bits) / 8 * std::atol(channels);
+          const long samples = std::atol(rate) * std::atol(duration) / 1000 * std::atol(channels) * (std::atol(bits) / 8);
+          EXPECT_GE(frames * bytesPerFrame, samples - bytesPerFrame + 1) << wave.out;
+          EXPECT_LE(frames * bytesPerFrame, samples + 2 * bytesPerFrame) << wave.out;
+        }
+  ASSERT_EQ(Run({"render", "-o", target, "-b", "8", "-d", "15", "--image"}).status, 0);
+  EXPECT_NE(readers::Shell(dir, "mediainfo -f out.wav | grep -i truncated").out, "") << "the image is not a whole WAV file";
 }
 
 // Standard output that takes nothing, for every command that writes there:

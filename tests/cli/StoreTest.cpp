@@ -99,7 +99,7 @@ TEST_F(StoreTest, LoadDashReadsStandardInput) {
 
 TEST_F(StoreTest, RenderStartsFromThePresetThenAppliesTheOtherOptions) {
   // --load stands last but applies first: the frequency given wins.
-  const Result r = Run({"render", "-o", target, "--frequency", "500", "--load=" + preset});
+  const Result r = Run({"render", "-o", target, "--image", "--frequency", "500", "--load=" + preset});
   EXPECT_EQ(r.status, 0) << r.err;
   RegisterToneGenClass();
   TToneGen g(nullptr);

@@ -57,12 +57,14 @@ Audio ReadWithSndfile(const fs::path& path) {
   return audio;
 }
 
-// Decoded by libFLAC itself, which checks every frame's checksums.
+// Decoded by libFLAC itself, which checks every frame's checksums and the
+// stream's MD5 signature.
 struct FlacRead {
   Audio audio;
   int errors = 0;
   uint64_t declaredFrames = 0;
   int bits = 0;
+  bool md5Set = false;  // a signature to check (all zeros: none)
 };
 
 FlacRead ReadWithLibFlac(const fs::path& path) {
@@ -83,15 +85,19 @@ FlacRead ReadWithLibFlac(const fs::path& path) {
     r->audio.channels = static_cast<int>(metadata->data.stream_info.channels);
     r->declaredFrames = metadata->data.stream_info.total_samples;
     r->bits = static_cast<int>(metadata->data.stream_info.bits_per_sample);
+    for (const FLAC__byte b : metadata->data.stream_info.md5sum) r->md5Set = r->md5Set || b != 0;
   };
   const auto onError = [](const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void* data) {
     ++static_cast<FlacRead*>(data)->errors;
   };
+  FLAC__stream_decoder_set_md5_checking(decoder, true);
   if (FLAC__stream_decoder_init_file(decoder, path.c_str(), onFrame, onMetadata, onError, &read) ==
-      FLAC__STREAM_DECODER_INIT_STATUS_OK)
+      FLAC__STREAM_DECODER_INIT_STATUS_OK) {
     FLAC__stream_decoder_process_until_end_of_stream(decoder);
-  else
+    if (!FLAC__stream_decoder_finish(decoder)) ++read.errors;  // the MD5 signature does not match
+  } else {
     ++read.errors;
+  }
   FLAC__stream_decoder_delete(decoder);
   return read;
 }
@@ -187,6 +193,7 @@ TEST_P(ExportShapeTest, HoldsEachStepForItsLengthJoinedWithoutGapOrJump) {
   }
   const FlacRead flac = ReadWithLibFlac(dir / "p.flac");
   EXPECT_EQ(flac.errors, 0);
+  EXPECT_TRUE(flac.md5Set) << "no MD5 signature";
   EXPECT_EQ(flac.declaredFrames, ends[2]);
   EXPECT_EQ(flac.audio.rate, rate);
   EXPECT_TRUE(flac.audio.samples == wav.samples) << "FLAC and WAV differ";
@@ -196,6 +203,18 @@ INSTANTIATE_TEST_SUITE_P(Shapes, ExportShapeTest,
                          testing::Values(Shape{"Mono96k16", {}, 96000, 1},
                                          Shape{"Stereo44k8", {"--rate", "44100", "--stereo", "--bits", "8"}, 44100, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// What the tool says of a lossy format's headroom; nothing for WAV and FLAC.
+std::string HeadroomNotice(const std::string& extension) {
+  const auto says = [](const char* format, int db) {
+    return std::string("tonegen: ") + format + " is written " + std::to_string(db) +
+           " dB below full scale, the headroom its decoded sound needs not to clip\n";
+  };
+  if (extension == ".mp3") return says("MP3", 6);
+  if (extension == ".ogg") return says("Ogg Vorbis", 7);
+  if (extension == ".opus") return says("Opus", 10);
+  return {};
+}
 
 // Every lossy format at the default settings and at 44100 Hz: each at a
 // rate it carries, resampled where it must be, with a note saying so.
@@ -222,7 +241,7 @@ TEST_F(ExportTest, LossyFormatsHoldTheStepsAtEveryToneRate) {
     const tooltest::Result r =
         Tool({"programme", "--programme", (dir / "p.txt").string(), "-r", c.rate, "--export", (dir / c.name).string()});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, c.note);
+    EXPECT_EQ(r.err, c.note + HeadroomNotice(fs::path(c.name).extension().string()));
     const Audio audio = ReadWithSndfile(dir / c.name);
     ASSERT_EQ(audio.rate, c.written);
     const double rate = c.written;
@@ -300,12 +319,13 @@ TEST_F(ExportTest, EveryFormatSaysWhyItsWritesFailed) {
       return tooltest::Run(dir, {"programme", "--rate", "44100", "--minutes", "0.05", "--export", target.string()},
                            TONEGEN_PATH, ends[1]);
     };
+    const std::string notice = HeadroomNotice(extension);
     const tooltest::Result onFull = run(full);
     EXPECT_EQ(onFull.status, 1) << full;
-    EXPECT_EQ(onFull.err, "tonegen: cannot write '" + full.string() + "': No space left on device\n");
+    EXPECT_EQ(onFull.err, notice + "tonegen: cannot write '" + full.string() + "': No space left on device\n");
     const tooltest::Result onPipe = run(piped);
     EXPECT_EQ(onPipe.status, 128 + SIGPIPE) << piped;
-    EXPECT_EQ(onPipe.err, "") << piped;
+    EXPECT_EQ(onPipe.err, notice) << piped;
   }
   close(ends[1]);
 }
@@ -357,18 +377,20 @@ TEST(ExportFormatTest, ComesFromTheExtensionWithTheRatesItCarries) {
 }
 
 // The room a WAV export reserves is its file's size: the header (RIFF, or
-// RF64 with its ds64 chunk), the samples and the pad byte of an odd count.
+// RF64 with its ds64 chunk, and the LIST/INFO chunk that names the program),
+// the samples and the pad byte of an odd count.
 TEST(WavSinkTest, ReservesTheWholeFile) {
+  constexpr uint64_t kList = 8 + 4 + 8 + 8;  // LIST, INFO, ISFT and "tonegen" with its zero
   const struct {
     int channels, bits;
     std::vector<uint64_t> steps;
     uint64_t bytes;
   } kCases[] = {
-      {1, 16, {288000, 1}, 44 + 2 * 288001},
-      {1, 8, {288000, 1}, 44 + 288001 + 1},
-      {2, 8, {3}, 44 + 6},
-      {2, 16, {uint64_t{1} << 30}, 80 + (uint64_t{4} << 30)},
-      {1, 8, {(uint64_t{1} << 32) + 1}, 80 + (uint64_t{1} << 32) + 1 + 1},
+      {1, 16, {288000, 1}, 44 + kList + 2 * 288001},
+      {1, 8, {288000, 1}, 44 + kList + 288001 + 1},
+      {2, 8, {3}, 44 + kList + 6},
+      {2, 16, {uint64_t{1} << 30}, 80 + kList + (uint64_t{4} << 30)},
+      {1, 8, {(uint64_t{1} << 32) + 1}, 80 + kList + (uint64_t{1} << 32) + 1 + 1},
   };
   for (const auto& c : kCases) {
     ExportShape shape;
