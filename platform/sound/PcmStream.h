@@ -45,8 +45,9 @@ class PcmStream {
   const StreamLayout& Layout() const { return layout_; }
 
   // Room for frames in the queue now, or an error. An underrun while the
-  // sound is being written (the machine too busy to feed it) is recovered
-  // here and counted: the stream goes on, with a gap.
+  // sound is being written (the machine too busy to feed it) leaves a gap;
+  // the stream goes on, and counts it (CountUnderrun, Diagnostics.h): the
+  // ALSA stream as it recovers here, the server's from the server's report.
   virtual long Room() = 0;
   // Waits until there is room for a period, or at most `wait`: 0 or an error.
   virtual int WaitForRoom(std::chrono::milliseconds wait) = 0;

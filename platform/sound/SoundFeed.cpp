@@ -228,6 +228,23 @@ bool SoundFeed::WriteLead() {
   return true;
 }
 
+// Up to `frames` frames of a loop from the current position, round the
+// image's end as often as they reach it, at the program's volume: a refill
+// of the queue goes to the stream in one write however short the image, so
+// the server's client wakes once for it, not once per turn of the loop.
+const uint8_t* SoundFeed::LoopFrames(size_t& frames) {
+  if (position_ + frames <= wave_.frames) return ImageFrames(frames);
+  scaled_.resize(frames * wave_.frameBytes);
+  for (size_t done = 0, from = position_; done < frames; from = 0) {
+    const size_t n = std::min(frames - done, wave_.frames - from);
+    std::copy_n(wave_.samples + from * wave_.frameBytes, n * wave_.frameBytes, scaled_.data() + done * wave_.frameBytes);
+    done += n;
+  }
+  const uint32_t volume = volume_.load();
+  if (volume != kFullVolume) ApplyVolume(scaled_.data(), frames, wave_, volume);
+  return scaled_.data();
+}
+
 // The image from the current position, at the program's volume, to its end
 // or round and round.
 bool SoundFeed::WriteImage() {
@@ -236,14 +253,16 @@ bool SoundFeed::WriteImage() {
       if (!loop_ || wave_.frames == 0) break;
       position_ = 0;
     }
-    const long room = RoomFor(wave_.frames - position_);
+    const size_t left = wave_.frames - position_;
+    const long room = RoomFor(loop_ ? std::max(left, stream_->Layout().bufferFrames) : left);
     if (room < 0) return false;
     if (room == 0) continue;
     size_t frames = static_cast<size_t>(room);
-    const uint8_t* data = ImageFrames(frames);
+    const uint8_t* data = loop_ ? LoopFrames(frames) : ImageFrames(frames);
     const long written = stream_->Write(data, frames);
     if (written < 0) return false;
     position_ += static_cast<size_t>(written);
+    if (loop_) position_ %= wave_.frames;
     imageWritten_ += static_cast<size_t>(written);
   }
   return true;

@@ -123,6 +123,7 @@ class SoundFeed {
   bool StopUnanswered() const;
 
   const uint8_t* ImageFrames(size_t& frames);
+  const uint8_t* LoopFrames(size_t& frames);
   std::vector<uint8_t> MakeTail() const;
   Request CurrentRequest() const;
   bool Wanted() const;

@@ -45,7 +45,10 @@ std::string FormatText(const WaveImage& wave) {
 }  // namespace
 
 // The library's objects, looked at under the loop's lock. Every callback
-// counts an event and wakes whoever waits for one.
+// counts an event and wakes whoever waits for one. The waits have a
+// deadline (a stop must be answered, a silent server given up), which the
+// loop's own wait does not take: so they wait on a condition variable of
+// their own, with the loop unlocked, and the callbacks signal it.
 
 struct PulsePcmStream::Connection {
   pa_threaded_mainloop* loop = nullptr;
@@ -58,6 +61,7 @@ struct PulsePcmStream::Connection {
   std::atomic<int> answers{0};  // answers to the questions asked
   bool sinkRewinds = false;     // the server takes back what its sink holds (Rewindable)
   std::atomic<bool> woken{false};  // Wake: the next wait for room ends at once
+  std::atomic<bool> playingOut{false};  // everything is written: a drain is waited for
 
   ~Connection() {
     if (loop != nullptr) pa_threaded_mainloop_stop(loop);  // no callback runs after this
@@ -83,6 +87,17 @@ struct PulsePcmStream::Connection {
   static void OnContext(pa_context*, void* self) { Notify(self); }
   static void OnStream(pa_stream*, void* self) { Notify(self); }
   static void OnRequest(pa_stream*, size_t, void* self) { Notify(self); }
+  // The server ran out of frames: the end of a sound once everything has
+  // been written (playingOut), else a gap in it, counted as the ALSA
+  // stream counts its underruns.
+  static void OnUnderflow(pa_stream*, void* self) {
+    auto* c = static_cast<Connection*>(self);
+    if (!c->playingOut.load()) {
+      CountUnderrun();
+      Report("pa_stream underflow", "the sound server ran out of frames while the sound played");
+    }
+    Notify(self);
+  }
   static void OnAnswer(pa_stream*, int, void* self) {
     static_cast<Connection*>(self)->answers.fetch_add(1);
     Notify(self);
@@ -306,6 +321,7 @@ std::unique_ptr<PcmStream> PulsePcmStream::Open(const ServerTarget& target, cons
     }
     pa_stream_set_state_callback(c->stream, &Connection::OnStream, c.get());
     pa_stream_set_write_callback(c->stream, &Connection::OnRequest, c.get());
+    pa_stream_set_underflow_callback(c->stream, &Connection::OnUnderflow, c.get());
     // No volume given: the server's restore module (and so the user's
     // mixer) decides it.
     const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING);
@@ -371,6 +387,7 @@ long PulsePcmStream::Write(const uint8_t* data, size_t frames) {
   if (pa_stream_write(connection_->stream, data, bytes, nullptr, -seekBack_, PA_SEEK_RELATIVE) < 0) {
     return Lost("pa_stream_write");
   }
+  connection_->playingOut.store(false);
   seekBack_ = 0;
   takenBack_ = std::max<int64_t>(takenBack_ - static_cast<int64_t>(bytes), 0);
   ++writes_;
@@ -491,6 +508,7 @@ bool PulsePcmStream::Continue(bool) {
 // the drain was asked for; frames written after it make it stale, and a
 // new one is asked for.
 int PulsePcmStream::WaitUntilDrained(milliseconds wait) {
+  connection_->playingOut.store(true);
   const uint64_t seen = connection_->Events();
   {
     Locked locked(connection_->loop);
