@@ -65,6 +65,7 @@ void Md5::Block(const uint8_t* block) {
 }
 
 void Md5::Update(const uint8_t* data, size_t size) {
+  if (size == 0) return;  // `data` may then be null, which memcpy must not see
   bytes_ += size;
   if (buffered_ > 0) {
     const size_t take = std::min(size, 64 - buffered_);
