@@ -26,7 +26,8 @@ constexpr uint32_t Rotate(uint32_t x, int n) { return x << n | x >> (32 - n); }
   a += f(b, c, d) + (word) + (sine);               \
   a = Rotate(a, shift) + b;
 #define MD5_F(x, y, z) (z ^ (x & (y ^ z)))
-#define MD5_G(x, y, z) (y ^ (z & (x ^ y)))
+// G's two terms share no bit, so + is their |, and leaves the chain shorter.
+#define MD5_G(x, y, z) ((x & z) + (y & ~z))
 #define MD5_H(x, y, z) (x ^ y ^ z)
 #define MD5_I(x, y, z) (y ^ (x | ~z))
 
