@@ -43,7 +43,11 @@ std::vector<uint32_t> PartFrames(uint64_t frames, uint32_t block) {
 class Flac : public ExportSink {
  public:
   Flac(platform::OutputFile& file, const ExportShape& shape, int level)
-      : file_(file), shape_(shape), level_(level), block_(FlacBlockSize(shape.imageFrames, shape.rate, level)) {}
+      : file_(file),
+        shape_(shape),
+        level_(level),
+        block_(FlacBlockSize(shape.imageFrames, shape.rate, level)),
+        signed_(file.Seekable()) {}
 
   bool Start() {
     std::vector<uint8_t> head = {'f', 'L', 'a', 'C'};
@@ -56,7 +60,7 @@ class Flac : public ExportSink {
   // over the same image in batches until EndStep.
   bool WriteLoops(const uint8_t* image, uint64_t times) override {
     if (times == 0) return true;
-    HashLoops(image, times);
+    if (signed_) HashLoops(image, times);
     if (loopFrames_.empty() && !Encode(image, shape_.imageFrames, block_, loopFrames_)) return false;
     for (uint64_t loop = 0; loop < times; ++loop)
       for (const FlacFrame& frame : loopFrames_)
@@ -84,7 +88,7 @@ class Flac : public ExportSink {
     for (const FlacFrame& frame : encoded)
       if (!WriteFrame(frame)) return false;
     WaitForHash();
-    Hash(pending_.data(), pending_.size());
+    if (signed_) Hash(pending_.data(), pending_.size());
     loopSigned_ = false;
     pending_.clear();
     loopFrames_.clear();
@@ -246,6 +250,7 @@ class Flac : public ExportSink {
   const ExportShape shape_;
   const int level_;
   const uint32_t block_;
+  const bool signed_;  // the signature can be filled in: not on a stream
   uint64_t sample_ = 0;  // the next frame's first sample
   uint32_t minFrameBytes_ = std::numeric_limits<uint32_t>::max(), maxFrameBytes_ = 0;
   std::vector<int32_t> samples_;

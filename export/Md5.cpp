@@ -26,7 +26,8 @@ constexpr uint32_t Rotate(uint32_t x, int n) { return x << n | x >> (32 - n); }
   a += f(b, c, d) + (word) + (sine);               \
   a = Rotate(a, shift) + b;
 #define MD5_F(x, y, z) (z ^ (x & (y ^ z)))
-#define MD5_G(x, y, z) (y ^ (z & (x ^ y)))
+// G's two terms share no bit, so + is their |, and leaves the chain shorter.
+#define MD5_G(x, y, z) ((x & z) + (y & ~z))
 #define MD5_H(x, y, z) (x ^ y ^ z)
 #define MD5_I(x, y, z) (y ^ (x | ~z))
 
@@ -65,6 +66,7 @@ void Md5::Block(const uint8_t* block) {
 }
 
 void Md5::Update(const uint8_t* data, size_t size) {
+  if (size == 0) return;  // `data` may then be null, which memcpy must not see
   bytes_ += size;
   if (buffered_ > 0) {
     const size_t take = std::min(size, 64 - buffered_);
