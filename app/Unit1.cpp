@@ -7,13 +7,13 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "app/SoundNotice.h"
 #include "app/Unit2.h"
 #include "app/Unit3.h"
 #include "gui/Application.h"
 #include "gui/ProgressBar.h"
 #include "gui/SysUtils.h"
 #include "platform/SleepInhibitor.h"
-#include "platform/dialogs.h"
 #include "platform/winmm.h"
 #include "programme/BuiltinProgramme.h"
 #include "tonegen/ToneGen.h"
@@ -28,17 +28,12 @@ constexpr uint32_t kMillisecondsPerMinute = 60000;
 // Why the desktop is kept awake, as its power settings may show it.
 constexpr const char* kAwakeReason = "Frekvenciaprogram lejátszása";
 
-// A step whose sound could not start: said once per run, in a box over the
-// step's dialog once it is open, with the sound system's reason. The run
-// goes on; each later step tries its sound again.
+// A step whose sound could not start: said once per run, over the step's
+// dialog once it is open, with the sound system's reason. The notice does
+// not hold the run; each later step tries its sound again.
 void ReportSilentStep(const std::string& reason) {
-  const std::string text =
-      "A hangot nem sikerült elindítani, ezért a frekvencia most nem hallható.\n\n"
-      "A hangrendszer üzenete: " + reason + "\n\n"
-      "A program folytatja a sort, és minden következő frekvenciánál újra megpróbálja a lejátszást.";
-  QTimer::singleShot(0, forminf->Window(), [text] {
-    MessageBoxA(forminf->Window(), text.c_str(), Application->Title().c_str(), MB_OK | MB_ICONERROR);
-  });
+  QTimer::singleShot(0, forminf->Window(),
+                     [reason] { app::ShowSoundNotice(forminf->Window(), Application->Title(), reason); });
 }
 
 }  // namespace
@@ -106,13 +101,23 @@ void TForm1::Button5Click(TComponent* /*Sender*/) {
       ReportSilentStep(reason);
     }
     if (!awake) awake.emplace(kAwakeReason);
-    Timer1->SetInterval(static_cast<uint32_t>(MinutesFromText(Edit1->Text())) * kMillisecondsPerMinute);
-    Timer1->SetEnabled(true);
+    RestartStepCount(static_cast<uint32_t>(MinutesFromText(Edit1->Text())) * kMillisecondsPerMinute);
     forminf->Label1->SetCaption(step.dialog);
     forminf->ProgressBar1->SetPosition(5 * number);
     forminf->ShowModal();
   }
   Label1->SetCaption("End");
+}
+
+// Every step lasts its whole minutes from its own start, however the step
+// before it ended (a tick, "Megszakít", the dialog's close) and however long
+// the program sat idle before step 1: the count starts again with the tone.
+// The timer itself keeps its rules (the same period goes on counting), so the
+// run stops and restarts it. A period of 0 leaves it stopped.
+void TForm1::RestartStepCount(uint32_t periodMs) {
+  Timer1->SetEnabled(false);
+  Timer1->SetInterval(periodMs);
+  Timer1->SetEnabled(true);
 }
 
 void TForm1::Timer1Timer(TComponent* /*Sender*/) {

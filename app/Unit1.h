@@ -2,6 +2,7 @@
 // The main window: the waveform and minutes settings, the buttons that start
 // the programme and open the information window, the status label, the
 // picture, the timer that ends each step, and the program's tone generator.
+#include <cstdint>
 #include <string>
 
 #include "gui/Button.h"
@@ -35,6 +36,9 @@ class TForm1 : public TForm {
   void Button5Click(TComponent* Sender);
   void Timer1Timer(TComponent* Sender);
   void Button2Click(TComponent* Sender);
+
+ private:
+  void RestartStepCount(uint32_t periodMs);
 };
 
 extern TForm1* Form1;
