@@ -13,6 +13,7 @@
 #include "gui/Application.h"
 #include "gui/DBusSleepInhibitor.h"
 #include "gui/Signals.h"
+#include "gui/X11MainClose.h"
 #ifdef ORVANTA_HAVE_ALSA
 #include "platform/alsa/SoundBackend.h"
 #endif
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
     Application->CreateForm(forminf);
     Application->CreateForm(Form3);
     TerminateOnSignals();
+    WatchMainCloseOnX11();
     Application->Run();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "orvanta: %s\n", e.what());

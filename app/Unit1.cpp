@@ -11,6 +11,7 @@
 #include "app/Unit2.h"
 #include "app/Unit3.h"
 #include "gui/Application.h"
+#include "gui/ProgramState.h"
 #include "gui/ProgressBar.h"
 #include "gui/SysUtils.h"
 #include "platform/SleepInhibitor.h"
@@ -78,16 +79,30 @@ void TForm1::RadioGroup1Click(TComponent* /*Sender*/) {
 
 // The whole programme in one handler: each step plays its tone in a loop and
 // waits in the progress dialog's modal loop until a tick of Timer1,
-// "Megszakít" or the dialog's close button ends it. From the first tone to
-// the end of the run, however it ends, the desktop is kept awake: a run
-// lasts an hour by default.
+// "Megszakít" or the dialog's close button ends it, or StopRun ends the
+// whole run. From the first tone to the end of the run, however it ends,
+// the desktop is kept awake: a run lasts an hour by default. A close of the
+// main window during the run ends the run, then the program.
 void TForm1::Button5Click(TComponent* /*Sender*/) {
   std::optional<platform::SleepHold> awake;
   bool silenceReported = false;
+  struct RunScope {  // however the handler ends, the run is over with it
+    TForm1& form;
+    explicit RunScope(TForm1& f) : form(f) {
+      form.stopRequested_ = false;
+      Program().closeMainWhileModal = [&f] { f.CloseProgram(); };
+    }
+    ~RunScope() {
+      Program().closeMainWhileModal = nullptr;
+      form.runStep_ = 0;
+      form.RunChanged();
+    }
+  } scope(*this);
   int number = 0;
   for (const BuiltinStep& step : kBuiltinSteps) {
     ++number;
     if (Application->Terminated()) return;  // the program is ending: start nothing more
+    if (stopRequested_) break;
     Label1->SetCaption(step.status);
     ApplySettings();
     ToneGen1->SetFrequency(step.frequency);
@@ -101,12 +116,45 @@ void TForm1::Button5Click(TComponent* /*Sender*/) {
       ReportSilentStep(reason);
     }
     if (!awake) awake.emplace(kAwakeReason);
-    RestartStepCount(static_cast<uint32_t>(MinutesFromText(Edit1->Text())) * kMillisecondsPerMinute);
+    stepPeriodMs_ = static_cast<uint32_t>(MinutesFromText(Edit1->Text())) * kMillisecondsPerMinute;
+    RestartStepCount(stepPeriodMs_);
+    stepStarted_.start();
+    runStep_ = number;
     forminf->Label1->SetCaption(step.dialog);
     forminf->ProgressBar1->SetPosition(5 * number);
+    RunChanged();
     forminf->ShowModal();
   }
   Label1->SetCaption("End");
+  if (quitAfterRun_) {
+    quitAfterRun_ = false;
+    Close();  // as a close of the main window when idle
+  }
+}
+
+void TForm1::NextStep() {
+  if (Running()) forminf->Button1Click(forminf);  // exactly as "Megszakít"
+}
+
+// The tone stops as at every step's end (the generator fades it out), the
+// dialog closes, and the run goes to "End" with no further step.
+void TForm1::StopRun() {
+  if (!Running()) return;
+  stopRequested_ = true;
+  ToneGen1->Stop();
+  forminf->Close();
+}
+
+void TForm1::CloseProgram() {
+  if (!Running()) return Close();
+  quitAfterRun_ = true;
+  StopRun();
+}
+
+int64_t TForm1::StepElapsedMs() const { return Running() ? stepStarted_.elapsed() : 0; }
+
+void TForm1::RunChanged() {
+  if (OnRunChanged) OnRunChanged();
 }
 
 // Every step lasts its whole minutes from its own start, however the step

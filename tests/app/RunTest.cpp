@@ -9,6 +9,7 @@
 #include "AppFixture.h"
 #include "app/SoundNotice.h"
 #include "gui/ModalInput.h"
+#include "gui/ProgramState.h"
 
 namespace {
 
@@ -248,7 +249,6 @@ TEST_F(RunTest, WhereTheWindowSystemKeepsNoModalInputTheKeysTypedIntoTheMainWind
     if (step == 1) {
       apptest::SystemClick(Form1->Button2->Widget());  // "Információ"
       apptest::SystemClick(Form1->RadioGroup1->Button(1), QPoint(6, 8));
-      Form1->Window()->windowHandle()->close();  // the main window's close button
       stillRunning = !Application->Terminated() && forminf->ModalResult() == mrNone;
       QTest::keyClick(Form1->Window()->windowHandle(), Qt::Key_Space);
       QTRY_VERIFY(spaceEnded = forminf->ModalResult() != mrNone);
@@ -396,6 +396,66 @@ TEST_F(RunTest, TheProgramEndingInARunGivesTheDesktopBack) {
   EXPECT_EQ(seen.size(), 3u);
   EXPECT_EQ(awake.calls, (std::vector<std::string>{"inhibit: Frekvenciaprogram lejátszása", "release"}));
   EXPECT_EQ(LastPlayerCall(sound), "stop");
+}
+
+// The whole run ends at once, from any step: the tone stops (the player's
+// stop, which fades it), the dialog closes, "End" shows, no later step
+// plays; a new run then starts again at step 1.
+TEST_F(RunTest, StopRunEndsTheWholeRunFromAnyStep) {
+  for (const int at : {1, 7, 20}) {
+    SCOPED_TRACE(at);
+    sound.Clear();
+    bool runningBefore = false;
+    int stepSeen = 0;
+    const auto seen = RunProgramme([&](int step) {
+      if (step != at) return Tick();
+      runningBefore = Form1->Running();
+      stepSeen = Form1->RunStep();
+      Form1->StopRun();
+    });
+    EXPECT_TRUE(runningBefore);
+    EXPECT_EQ(stepSeen, at);
+    EXPECT_EQ(seen.size(), static_cast<size_t>(at));
+    EXPECT_EQ(sound.Plays().size(), static_cast<size_t>(at));
+    EXPECT_EQ(LastPlayerCall(sound), "stop");
+    EXPECT_EQ(Form1->Label1->Caption(), "End");
+    EXPECT_FALSE(forminf->Visible());
+    EXPECT_FALSE(Form1->Running());
+    EXPECT_FALSE(Application->Terminated());
+  }
+  EXPECT_EQ(RunProgramme([&](int) { Tick(); }).size(), 20u);
+}
+
+// A close of the main window during a run ends the run as StopRun does and
+// then the program, as the same close does when idle; where the window
+// system keeps the modal input (X11) and where the program guards it.
+TEST_F(RunTest, ClosingTheMainWindowDuringARunEndsTheRunThenTheProgram) {
+  for (const bool keeps : {true, false}) {
+    SCOPED_TRACE(keeps);
+    SetWindowSystemKeepsModalInputForTesting(keeps);
+    sound.Clear();
+    const auto seen = RunProgramme([&](int step) {
+      if (step < 3) return Tick();
+      // Qt drops a close request to a window its modal one blocks; the X11
+      // watch passes it on, as the guard does where it keeps the input.
+      if (keeps) ASSERT_TRUE(RequestMainCloseWhileModal());
+      else Form1->Window()->windowHandle()->close();
+    });
+    SetWindowSystemKeepsModalInputForTesting(std::nullopt);
+    EXPECT_EQ(seen.size(), 3u);
+    EXPECT_EQ(LastPlayerCall(sound), "stop");
+    EXPECT_EQ(Form1->Label1->Caption(), "End");
+    EXPECT_TRUE(Application->Terminated());
+    EXPECT_EQ(awake.calls, (std::vector<std::string>{"inhibit: Frekvenciaprogram lejátszása", "release"}));
+    if (!keeps) break;
+    // The next case in a program that runs again.
+    Program().ending = false;
+    awake.calls.clear();
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+  }
+  // With no run going on, nothing takes a close meant for a blocked window.
+  EXPECT_FALSE(RequestMainCloseWhileModal());
 }
 
 }  // namespace
