@@ -223,6 +223,11 @@ bool MprisPlayer::HandleProperties(const QDBusMessage& message) {
   return true;
 }
 
+bool MprisPlayer::UnknownMethod(const QDBusMessage& message) {
+  bus_.send(message.createErrorReply(QDBusError::UnknownMethod, "No such method: " + message.member()));
+  return true;
+}
+
 // The answer goes first: Play and Quit run the whole programme or end the
 // program, after the message that asked for them.
 bool MprisPlayer::HandleMethod(const QDBusMessage& message) {
@@ -237,7 +242,7 @@ bool MprisPlayer::HandleMethod(const QDBusMessage& message) {
         if (Form1 != nullptr) CallEventHandler([] { Form1->CloseProgram(); });
       });
     } else {
-      return false;
+      return UnknownMethod(message);
     }
   } else if (interface == kMprisPlayer) {
     if (member == "Next") {
@@ -254,7 +259,7 @@ bool MprisPlayer::HandleMethod(const QDBusMessage& message) {
       bus_.send(message.createErrorReply(QDBusError::NotSupported, "The player opens no addresses"));
       return true;
     } else if (member != "Previous" && member != "Pause" && member != "Seek" && member != "SetPosition") {
-      return false;
+      return UnknownMethod(message);
     }
   } else {
     return false;

@@ -43,6 +43,7 @@ class MprisPlayer : public QDBusVirtualObject {
  private:
   bool HandleProperties(const QDBusMessage& message);
   bool HandleMethod(const QDBusMessage& message);
+  bool UnknownMethod(const QDBusMessage& message);
   // Tells the bus which properties changed since the last time.
   void RunChanged();
 
