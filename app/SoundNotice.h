@@ -14,7 +14,8 @@ namespace app {
 inline constexpr const char* kSoundNoticeName = "soundNotice";
 
 // Shows the notice over `owner` (an error icon, OK, the title as caption)
-// and returns at once. The box deletes itself when closed.
+// and returns at once; one still open from an earlier run takes the new
+// reason instead. The box deletes itself when closed.
 void ShowSoundNotice(QWidget* owner, const std::string& title, const std::string& reason);
 
 }  // namespace app

@@ -322,11 +322,17 @@ TEST_F(RunTest, ASoundThatCannotStartIsReportedOncePerRunAndTheRunGoesOn) {
   EXPECT_EQ(heard[2], "silence");
   EXPECT_EQ(heard[3], "sound");
   EXPECT_EQ(Form1->Label1->Caption(), "End");
-  // A second run that cannot start its sound says so again, once.
-  CloseSoundNotices();
-  sound.FailPlays(reason);
-  RunProgramme([&](int) { Tick(); });
-  EXPECT_EQ(SoundNotices().size(), 1u);
+  // A second run that cannot start its sound says so again, once: in a new
+  // notice, or in the one the user left open.
+  for (const bool closedBefore : {true, false}) {
+    if (closedBefore) CloseSoundNotices();
+    const std::string later = closedBefore ? "the second run's reason" : "the third run's reason";
+    sound.FailPlays(later);
+    RunProgramme([&](int) { Tick(); });
+    shown = SoundNotices();
+    ASSERT_EQ(shown.size(), 1u) << later;
+    EXPECT_NE(shown[0]->text().toStdString().find(later), std::string::npos) << shown[0]->text().toStdString();
+  }
   CloseSoundNotices();
 }
 
