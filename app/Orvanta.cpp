@@ -2,17 +2,23 @@
 // windows from their stored descriptions, and the message loop. The command
 // line takes only --help and --version. Sound goes to the desktop's sound server (or ALSA) when
 // the build has it; otherwise the program stays silent. While a programme plays,
-// the desktop is asked over D-Bus not to suspend or lock.
+// the desktop is asked over D-Bus not to suspend or lock, and the desktop's
+// media controls see it as a player (MPRIS).
 #include <cstdio>
 #include <exception>
+#include <optional>
+
+#include <QDBusConnection>
 
 #include "app/CommandLine.h"
+#include "app/MprisPlayer.h"
 #include "app/Unit1.h"
 #include "app/Unit2.h"
 #include "app/Unit3.h"
 #include "gui/Application.h"
 #include "gui/DBusSleepInhibitor.h"
 #include "gui/Signals.h"
+#include "gui/X11MainClose.h"
 #include "platform/winmm.h"
 #ifdef ORVANTA_HAVE_SOUND
 #include "platform/sound/SoundBackend.h"
@@ -39,7 +45,12 @@ int main(int argc, char** argv) {
     Application->CreateForm(Form1);
     Application->CreateForm(forminf);
     Application->CreateForm(Form3);
+    // The desktop's media controls see the run; with no session bus there
+    // is no player, and no bus is started for one.
+    std::optional<app::MprisPlayer> media;
+    if (QDBusConnection::sessionBus().isConnected()) media.emplace(QDBusConnection::sessionBus());
     TerminateOnSignals();
+    WatchMainCloseOnX11();
     Application->Run();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "orvanta: %s\n", e.what());

@@ -7,13 +7,14 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "app/SoundNotice.h"
 #include "app/Unit2.h"
 #include "app/Unit3.h"
 #include "gui/Application.h"
+#include "gui/ProgramState.h"
 #include "gui/ProgressBar.h"
 #include "gui/SysUtils.h"
 #include "platform/SleepInhibitor.h"
-#include "platform/dialogs.h"
 #include "platform/winmm.h"
 #include "programme/BuiltinProgramme.h"
 #include "tonegen/ToneGen.h"
@@ -28,17 +29,12 @@ constexpr uint32_t kMillisecondsPerMinute = 60000;
 // Why the desktop is kept awake, as its power settings may show it.
 constexpr const char* kAwakeReason = "Frekvenciaprogram lejátszása";
 
-// A step whose sound could not start: said once per run, in a box over the
-// step's dialog once it is open, with the sound system's reason. The run
-// goes on; each later step tries its sound again.
+// A step whose sound could not start: said once per run, over the step's
+// dialog once it is open, with the sound system's reason. The notice does
+// not hold the run; each later step tries its sound again.
 void ReportSilentStep(const std::string& reason) {
-  const std::string text =
-      "A hangot nem sikerült elindítani, ezért a frekvencia most nem hallható.\n\n"
-      "A hangrendszer üzenete: " + reason + "\n\n"
-      "A program folytatja a sort, és minden következő frekvenciánál újra megpróbálja a lejátszást.";
-  QTimer::singleShot(0, forminf->Window(), [text] {
-    MessageBoxA(forminf->Window(), text.c_str(), Application->Title().c_str(), MB_OK | MB_ICONERROR);
-  });
+  QTimer::singleShot(0, forminf->Window(),
+                     [reason] { app::ShowSoundNotice(forminf->Window(), Application->Title(), reason); });
 }
 
 }  // namespace
@@ -83,16 +79,30 @@ void TForm1::RadioGroup1Click(TComponent* /*Sender*/) {
 
 // The whole programme in one handler: each step plays its tone in a loop and
 // waits in the progress dialog's modal loop until a tick of Timer1,
-// "Megszakít" or the dialog's close button ends it. From the first tone to
-// the end of the run, however it ends, the desktop is kept awake: a run
-// lasts an hour by default.
+// "Megszakít" or the dialog's close button ends it, or StopRun ends the
+// whole run. From the first tone to the end of the run, however it ends,
+// the desktop is kept awake: a run lasts an hour by default. A close of the
+// main window during the run ends the run, then the program.
 void TForm1::Button5Click(TComponent* /*Sender*/) {
   std::optional<platform::SleepHold> awake;
   bool silenceReported = false;
+  struct RunScope {  // however the handler ends, the run is over with it
+    TForm1& form;
+    explicit RunScope(TForm1& f) : form(f) {
+      form.stopRequested_ = false;
+      Program().closeMainWhileModal = [&f] { f.CloseProgram(); };
+    }
+    ~RunScope() {
+      Program().closeMainWhileModal = nullptr;
+      form.runStep_ = 0;
+      form.RunChanged();
+    }
+  } scope(*this);
   int number = 0;
   for (const BuiltinStep& step : kBuiltinSteps) {
     ++number;
     if (Application->Terminated()) return;  // the program is ending: start nothing more
+    if (stopRequested_) break;
     Label1->SetCaption(step.status);
     ApplySettings();
     ToneGen1->SetFrequency(step.frequency);
@@ -106,13 +116,56 @@ void TForm1::Button5Click(TComponent* /*Sender*/) {
       ReportSilentStep(reason);
     }
     if (!awake) awake.emplace(kAwakeReason);
-    Timer1->SetInterval(static_cast<uint32_t>(MinutesFromText(Edit1->Text())) * kMillisecondsPerMinute);
-    Timer1->SetEnabled(true);
+    stepPeriodMs_ = static_cast<uint32_t>(MinutesFromText(Edit1->Text())) * kMillisecondsPerMinute;
+    RestartStepCount(stepPeriodMs_);
+    stepStarted_.start();
+    runStep_ = number;
     forminf->Label1->SetCaption(step.dialog);
     forminf->ProgressBar1->SetPosition(5 * number);
+    RunChanged();
     forminf->ShowModal();
   }
   Label1->SetCaption("End");
+  if (quitAfterRun_) {
+    quitAfterRun_ = false;
+    Close();  // as a close of the main window when idle
+  }
+}
+
+void TForm1::NextStep() {
+  if (Running()) forminf->Button1Click(forminf);  // exactly as "Megszakít"
+}
+
+// The tone stops as at every step's end (the generator fades it out), the
+// dialog closes, and the run goes to "End" with no further step.
+void TForm1::StopRun() {
+  if (!Running()) return;
+  stopRequested_ = true;
+  ToneGen1->Stop();
+  forminf->Close();
+}
+
+void TForm1::CloseProgram() {
+  if (!Running()) return Close();
+  quitAfterRun_ = true;
+  StopRun();
+}
+
+int64_t TForm1::StepElapsedMs() const { return Running() ? stepStarted_.elapsed() : 0; }
+
+void TForm1::RunChanged() {
+  if (OnRunChanged) OnRunChanged();
+}
+
+// Every step lasts its whole minutes from its own start, however the step
+// before it ended (a tick, "Megszakít", the dialog's close) and however long
+// the program sat idle before step 1: the count starts again with the tone.
+// The timer itself keeps its rules (the same period goes on counting), so the
+// run stops and restarts it. A period of 0 leaves it stopped.
+void TForm1::RestartStepCount(uint32_t periodMs) {
+  Timer1->SetEnabled(false);
+  Timer1->SetInterval(periodMs);
+  Timer1->SetEnabled(true);
 }
 
 void TForm1::Timer1Timer(TComponent* /*Sender*/) {

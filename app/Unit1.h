@@ -2,7 +2,11 @@
 // The main window: the waveform and minutes settings, the buttons that start
 // the programme and open the information window, the status label, the
 // picture, the timer that ends each step, and the program's tone generator.
+#include <cstdint>
+#include <functional>
 #include <string>
+
+#include <QElapsedTimer>
 
 #include "gui/Button.h"
 #include "gui/Edit.h"
@@ -35,6 +39,33 @@ class TForm1 : public TForm {
   void Button5Click(TComponent* Sender);
   void Timer1Timer(TComponent* Sender);
   void Button2Click(TComponent* Sender);
+
+  // The run as the desktop's media controls and the main window's close see
+  // and drive it.
+  bool Running() const { return runStep_ != 0; }
+  int RunStep() const { return runStep_; }  // 1 to 20 during a run, 0 when idle
+  // The running step's length (0: it ends only when cut short) and how long
+  // it has played.
+  uint32_t StepPeriodMs() const { return Running() ? stepPeriodMs_ : 0; }
+  int64_t StepElapsedMs() const;
+  // Cuts the running step short, as "Megszakít" does.
+  void NextStep();
+  // Ends the whole run: the tone stops, the dialog closes, "End" shows.
+  void StopRun();
+  // As a close of the main window: ends a run first, then the program.
+  void CloseProgram();
+  // Called when a step has begun and when the run is over.
+  std::function<void()> OnRunChanged;
+
+ private:
+  void RestartStepCount(uint32_t periodMs);
+  void RunChanged();
+
+  int runStep_ = 0;
+  uint32_t stepPeriodMs_ = 0;
+  QElapsedTimer stepStarted_;
+  bool stopRequested_ = false;
+  bool quitAfterRun_ = false;
 };
 
 extern TForm1* Form1;

@@ -7,6 +7,9 @@
 #include <QWindow>
 #include <memory>
 
+#include "gui/Form.h"
+#include "gui/ProgramState.h"
+
 namespace {
 std::optional<bool> g_keepsForTesting;
 
@@ -60,7 +63,9 @@ bool ModalInputGuard::eventFilter(QObject* target, QEvent* event) {
     return true;
   }
   if (type == QEvent::Close) {
-    event->ignore();  // the window stays open
+    event->ignore();  // the window stays open; the main window's close goes to the program
+    const TForm* main = Program().mainForm;
+    if (main != nullptr && main->Window()->windowHandle() == window) RequestMainCloseWhileModal();
     return true;
   }
   return IsInput(type);

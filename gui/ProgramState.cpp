@@ -1,6 +1,7 @@
 #include "gui/ProgramState.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <cstdio>
 
 TProgramState& Program() {
@@ -23,4 +24,12 @@ void CallEventHandler(const std::function<void()>& handler) {
       std::fputs("orvanta: an event handler failed with no application to show it\n", stderr);
     }
   }
+}
+
+bool RequestMainCloseWhileModal() {
+  if (!Program().closeMainWhileModal) return false;
+  QTimer::singleShot(0, QCoreApplication::instance(), [] {
+    if (Program().closeMainWhileModal) CallEventHandler(Program().closeMainWhileModal);
+  });
+  return true;
 }

@@ -17,7 +17,15 @@ struct TProgramState {
   QIcon icon;                 // of every window
   // Shows an exception that escaped an event handler; empty: none can be shown.
   std::function<void(std::exception_ptr)> showException;
+  // A close request to the main window while a modal form holds the input
+  // (Qt and the input guard drop it otherwise); empty: it is ignored.
+  std::function<void()> closeMainWhileModal;
 };
+
+// Passes a close request that reached the blocked main window on to
+// closeMainWhileModal, after the event that carried it; false when there is
+// no one to take it.
+bool RequestMainCloseWhileModal();
 
 TProgramState& Program();
 

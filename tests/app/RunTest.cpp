@@ -4,8 +4,12 @@
 #include <QApplication>
 #include <QTest>
 
+#include <QMessageBox>
+
 #include "AppFixture.h"
+#include "app/SoundNotice.h"
 #include "gui/ModalInput.h"
+#include "gui/ProgramState.h"
 
 namespace {
 
@@ -17,12 +21,6 @@ using RunTest = AppFixture;
 
 constexpr int kFrequencies[20] = {9918, 9740, 4959, 4870, 2479, 2435, 1394, 1369, 1239, 1217,
                                   774,  760,  619,  608,  464,  456,  309,  304,  155,  152};
-
-std::vector<uint64_t> Starts(const std::vector<StepSeen>& seen) {
-  std::vector<uint64_t> at;
-  for (const StepSeen& s : seen) at.push_back(s.at);
-  return at;
-}
 
 // The last call to the sound player, as a short word: "stop" or "play".
 std::string LastPlayerCall(const platform::testing::RecordingMultimedia& sound) {
@@ -62,51 +60,100 @@ TEST_F(RunTest, EveryStepPlaysItsToneInALoopAndShowsItsTexts) {
   EXPECT_TRUE(dialogs.boxes.empty());
 }
 
-TEST_F(RunTest, ThreeMinutesStartedAMinuteAfterStartUpEndStepOneAtTheFirstTick) {
-  clock.Advance(60000);
-  const auto seen = RunProgramme([&](int) { Tick(); });
-  std::vector<uint64_t> expected = {60000};
-  for (int n = 1; n < 20; ++n) expected.push_back(180000ull * n);
-  EXPECT_EQ(Starts(seen), expected);  // step 1 lasts 120 s, the others 180 s
-  EXPECT_EQ(clock.Now(), 3600000u);
-  EXPECT_EQ(Form1->Label1->Caption(), "End");
-}
+// How a step of a planned run ends: by the timer's tick, or `after` ms into
+// the step by "Megszakít" or by the dialog's title-bar button.
+enum class Ending { Tick, Megszakit, CloseButton };
+struct PlannedEnd {
+  int step;
+  Ending how;
+  uint64_t after;
+};
 
-TEST_F(RunTest, FiveMinutesTypedFirstRestartTheCountAtStepOneAndASecondRunFollowsIt) {
-  Form1->Edit1->SetText("5");
-  clock.Advance(60000);
-  auto seen = RunProgramme([&](int) { Tick(); });
-  std::vector<uint64_t> expected;
-  for (int n = 0; n < 20; ++n) expected.push_back(60000 + 300000ull * n);
-  EXPECT_EQ(Starts(seen), expected);
-  EXPECT_EQ(Form1->Timer1->Interval(), 300000u);
-  // A second run with the same 5 minutes: the count that has run since the
-  // period changed ends step 1.
-  const uint64_t end = clock.Now();  // 6060000
-  clock.Advance(100000);
-  seen = RunProgramme([&](int) { Tick(); });
-  ASSERT_EQ(seen.size(), 20u);
-  EXPECT_EQ(seen[0].at, end + 100000);
-  EXPECT_EQ(seen[1].at, end + 300000);  // step 1 lasted 200 s
-  EXPECT_EQ(seen[2].at, end + 600000);
-}
-
-TEST_F(RunTest, MegszakitCutsAStepShortAndTheNextLastsTheRestOfThePeriod) {
-  std::string callsBeforeCut;
-  const auto seen = RunProgramme([&](int step) {
-    if (step == 1) {
-      clock.Advance(100000);
-      sound.Clear();
-      Interrupt();  // 100 s into a 180 s step
+// Runs the programme ending the steps as planned (the others by ticks) and
+// returns each step's length on the test clock.
+std::vector<uint64_t> StepLengths(AppFixture& f, const std::vector<PlannedEnd>& plan) {
+  const auto seen = f.RunProgramme([&](int step) {
+    for (const PlannedEnd& p : plan) {
+      if (p.step != step || p.how == Ending::Tick) continue;
+      f.clock.Advance(p.after);
+      p.how == Ending::Megszakit ? f.Interrupt() : f.CloseDialog();
       return;
     }
-    Tick();
+    f.Tick();
   });
-  ASSERT_EQ(seen.size(), 20u);
-  EXPECT_EQ(seen[1].at, 100000u);
-  EXPECT_EQ(seen[2].at, 180000u);  // step 2 lasted the remaining 80 s
-  EXPECT_EQ(seen[3].at, 360000u);
-  EXPECT_EQ(Form1->Label1->Caption(), "End");
+  std::vector<uint64_t> lengths;
+  for (size_t n = 0; n < seen.size(); ++n)
+    lengths.push_back((n + 1 < seen.size() ? seen[n + 1].at : f.clock.Now()) - seen[n].at);
+  return lengths;
+}
+
+// Mended: every step lasts its whole minutes from its own start, whatever
+// ended the step before it and however long the program sat idle before
+// step 1 (the timer's count used to run on from start-up or from the last
+// period change, so a cut-short left the next step only the rest of it).
+TEST_F(RunTest, EveryStepLastsItsWholeMinutesFromItsOwnStart) {
+  struct Row {
+    const char* name;
+    const char* minutes;
+    uint64_t idle;  // ms between start-up and the start button
+    std::vector<PlannedEnd> plan;
+  };
+  const Row rows[] = {
+      {"3 minutes, started a minute after start-up", "3", 60000, {}},
+      {"3 minutes, started 179.9 s after start-up", "3", 179900, {}},
+      {"1 minute, Megszakit 4 s into step 1", "1", 0, {{1, Ending::Megszakit, 4000}}},
+      {"3 minutes, Megszakit in steps 8 and 12",
+       "3",
+       5000,
+       {{8, Ending::Megszakit, 140200}, {12, Ending::Megszakit, 145100}}},
+      {"5 minutes, the close button 100 s into step 5", "5", 0, {{5, Ending::CloseButton, 100000}}},
+      {"1 minute, the close button at once in step 19", "1", 30000, {{19, Ending::CloseButton, 0}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Form1->Edit1->SetText(row.minutes);
+    clock.Advance(row.idle);
+    const uint64_t period = 60000ull * std::stoul(row.minutes);
+    const auto lengths = StepLengths(*this, row.plan);
+    ASSERT_EQ(lengths.size(), 20u);
+    for (int n = 1; n <= 20; ++n) {
+      uint64_t expected = period;
+      for (const PlannedEnd& p : row.plan)
+        if (p.step == n) expected = p.after;
+      EXPECT_EQ(lengths[n - 1], expected) << "step " << n;
+    }
+    EXPECT_EQ(Form1->Label1->Caption(), "End");
+  }
+}
+
+// A second run in the same window, after "End" and some idle time, counts
+// its step 1 from its own start too, with the same minutes or new ones.
+TEST_F(RunTest, ASecondRunAfterEndGivesItsFirstStepItsWholeMinutes) {
+  Form1->Edit1->SetText("5");
+  StepLengths(*this, {{3, Ending::Megszakit, 1000}});
+  for (const char* minutes : {"5", "2"}) {
+    SCOPED_TRACE(minutes);
+    Form1->Edit1->SetText(minutes);
+    clock.Advance(100000);
+    const auto lengths = StepLengths(*this, {});
+    ASSERT_EQ(lengths.size(), 20u);
+    for (uint64_t length : lengths) EXPECT_EQ(length, 60000ull * std::stoul(minutes));
+  }
+}
+
+// After "End", however step 20 ended, nothing sounds: the ticks that come
+// later start nothing, and the last call to the player stopped it.
+TEST_F(RunTest, AfterEndNothingSoundsHoweverStepTwentyEnded) {
+  for (const Ending how : {Ending::Tick, Ending::Megszakit, Ending::CloseButton}) {
+    SCOPED_TRACE(static_cast<int>(how));
+    StepLengths(*this, {{20, how, 1500}});
+    EXPECT_EQ(Form1->Label1->Caption(), "End");
+    EXPECT_EQ(LastPlayerCall(sound), "stop");
+    const size_t plays = sound.Plays().size();
+    clock.Advance(20ull * 60000);  // the timer may tick on: it silences, it plays nothing
+    EXPECT_EQ(sound.Plays().size(), plays);
+    EXPECT_EQ(LastPlayerCall(sound), "stop");
+  }
 }
 
 TEST_F(RunTest, MegszakitSilencesTheToneAtOnce) {
@@ -202,7 +249,6 @@ TEST_F(RunTest, WhereTheWindowSystemKeepsNoModalInputTheKeysTypedIntoTheMainWind
     if (step == 1) {
       apptest::SystemClick(Form1->Button2->Widget());  // "Információ"
       apptest::SystemClick(Form1->RadioGroup1->Button(1), QPoint(6, 8));
-      Form1->Window()->windowHandle()->close();  // the main window's close button
       stillRunning = !Application->Terminated() && forminf->ModalResult() == mrNone;
       QTest::keyClick(Form1->Window()->windowHandle(), Qt::Key_Space);
       QTRY_VERIFY(spaceEnded = forminf->ModalResult() != mrNone);
@@ -221,38 +267,73 @@ TEST_F(RunTest, WhereTheWindowSystemKeepsNoModalInputTheKeysTypedIntoTheMainWind
   EXPECT_TRUE(Form3->Visible());
 }
 
+// The sound failure notices shown now, top-level boxes of their own.
+std::vector<QMessageBox*> SoundNotices() {
+  std::vector<QMessageBox*> boxes;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* box = qobject_cast<QMessageBox*>(w); box != nullptr && w->objectName() == app::kSoundNoticeName &&
+                                                   w->isVisible())
+      boxes.push_back(box);
+  return boxes;
+}
+
+void CloseSoundNotices() {
+  for (QMessageBox* box : SoundNotices()) box->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // A step whose sound cannot start is said once per run, over that step's
-// dialog, with the sound system's reason; the run goes on as ever and the
-// sound comes back when a later step can start it.
+// dialog, with the sound system's reason. The notice does not hold the run:
+// while nobody closes it, the timer ends step 1 at its tick, the later
+// steps come as ever, and the sound comes back when a later step can start
+// it.
 TEST_F(RunTest, ASoundThatCannotStartIsReportedOncePerRunAndTheRunGoesOn) {
   const std::string reason = "cannot open sound device 'default': Connection refused";
   sound.FailPlays(reason);
-  size_t boxesInStepOne = 0;
+  std::vector<size_t> notices;
   std::vector<std::string> heard;
+  bool aboveTheDialog = false, modal = true;
   const auto seen = RunProgramme([&](int step) {
-    if (step == 1) boxesInStepOne = dialogs.boxes.size();
+    const auto shown = SoundNotices();
+    notices.push_back(shown.size());
+    if (step == 1 && shown.size() == 1) {
+      aboveTheDialog = shown[0]->windowHandle()->transientParent() == forminf->Window()->windowHandle();
+      modal = shown[0]->isModal() || QApplication::activeModalWidget() != forminf->Window();
+    }
     if (step == 3) sound.FailPlays("");  // the server is back from step 4 on
     heard.push_back(platform::LastPlaybackError().empty() ? "sound" : "silence");
     Tick();
   });
-  EXPECT_EQ(seen.size(), 20u);
+  ASSERT_EQ(seen.size(), 20u);
+  EXPECT_EQ(seen[1].at, 180000u);  // step 2 came at its tick, the notice still open
   EXPECT_EQ(sound.Plays().size(), 20u);
-  EXPECT_EQ(boxesInStepOne, 1u);
-  ASSERT_EQ(dialogs.boxes.size(), 1u);
-  const auto& box = dialogs.boxes[0];
-  EXPECT_EQ(box.caption, "Sonavell");
-  EXPECT_EQ(box.type, MB_OK | MB_ICONERROR);
-  EXPECT_EQ(box.owner, forminf->Window());
-  EXPECT_NE(box.text.find("A hangot nem sikerült elindítani"), std::string::npos) << box.text;
-  EXPECT_NE(box.text.find(reason), std::string::npos) << box.text;
+  EXPECT_EQ(notices, std::vector<size_t>(20, 1u));  // one notice, open all the run
+  EXPECT_TRUE(aboveTheDialog);
+  EXPECT_FALSE(modal);
+  EXPECT_TRUE(dialogs.boxes.empty());  // no modal message box
+  auto shown = SoundNotices();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0]->windowTitle().toStdString(), "Sonavell");
+  EXPECT_EQ(shown[0]->icon(), QMessageBox::Critical);
+  const std::string text = shown[0]->text().toStdString();
+  EXPECT_NE(text.find("A hangot nem sikerült elindítani"), std::string::npos) << text;
+  EXPECT_NE(text.find(reason), std::string::npos) << text;
   EXPECT_EQ(heard[0], "silence");
   EXPECT_EQ(heard[2], "silence");
   EXPECT_EQ(heard[3], "sound");
   EXPECT_EQ(Form1->Label1->Caption(), "End");
-  // A second run that cannot start its sound says so again, once.
-  sound.FailPlays(reason);
-  RunProgramme([&](int) { Tick(); });
-  EXPECT_EQ(dialogs.boxes.size(), 2u);
+  // A second run that cannot start its sound says so again, once: in a new
+  // notice, or in the one the user left open.
+  for (const bool closedBefore : {true, false}) {
+    if (closedBefore) CloseSoundNotices();
+    const std::string later = closedBefore ? "the second run's reason" : "the third run's reason";
+    sound.FailPlays(later);
+    RunProgramme([&](int) { Tick(); });
+    shown = SoundNotices();
+    ASSERT_EQ(shown.size(), 1u) << later;
+    EXPECT_NE(shown[0]->text().toStdString().find(later), std::string::npos) << shown[0]->text().toStdString();
+  }
+  CloseSoundNotices();
 }
 
 // The dialog and the information window belong to the main window.
@@ -321,6 +402,66 @@ TEST_F(RunTest, TheProgramEndingInARunGivesTheDesktopBack) {
   EXPECT_EQ(seen.size(), 3u);
   EXPECT_EQ(awake.calls, (std::vector<std::string>{"inhibit: Frekvenciaprogram lejátszása", "release"}));
   EXPECT_EQ(LastPlayerCall(sound), "stop");
+}
+
+// The whole run ends at once, from any step: the tone stops (the player's
+// stop, which fades it), the dialog closes, "End" shows, no later step
+// plays; a new run then starts again at step 1.
+TEST_F(RunTest, StopRunEndsTheWholeRunFromAnyStep) {
+  for (const int at : {1, 7, 20}) {
+    SCOPED_TRACE(at);
+    sound.Clear();
+    bool runningBefore = false;
+    int stepSeen = 0;
+    const auto seen = RunProgramme([&](int step) {
+      if (step != at) return Tick();
+      runningBefore = Form1->Running();
+      stepSeen = Form1->RunStep();
+      Form1->StopRun();
+    });
+    EXPECT_TRUE(runningBefore);
+    EXPECT_EQ(stepSeen, at);
+    EXPECT_EQ(seen.size(), static_cast<size_t>(at));
+    EXPECT_EQ(sound.Plays().size(), static_cast<size_t>(at));
+    EXPECT_EQ(LastPlayerCall(sound), "stop");
+    EXPECT_EQ(Form1->Label1->Caption(), "End");
+    EXPECT_FALSE(forminf->Visible());
+    EXPECT_FALSE(Form1->Running());
+    EXPECT_FALSE(Application->Terminated());
+  }
+  EXPECT_EQ(RunProgramme([&](int) { Tick(); }).size(), 20u);
+}
+
+// A close of the main window during a run ends the run as StopRun does and
+// then the program, as the same close does when idle; where the window
+// system keeps the modal input (X11) and where the program guards it.
+TEST_F(RunTest, ClosingTheMainWindowDuringARunEndsTheRunThenTheProgram) {
+  for (const bool keeps : {true, false}) {
+    SCOPED_TRACE(keeps);
+    SetWindowSystemKeepsModalInputForTesting(keeps);
+    sound.Clear();
+    const auto seen = RunProgramme([&](int step) {
+      if (step < 3) return Tick();
+      // Qt drops a close request to a window its modal one blocks; the X11
+      // watch passes it on, as the guard does where it keeps the input.
+      if (keeps) ASSERT_TRUE(RequestMainCloseWhileModal());
+      else Form1->Window()->windowHandle()->close();
+    });
+    SetWindowSystemKeepsModalInputForTesting(std::nullopt);
+    EXPECT_EQ(seen.size(), 3u);
+    EXPECT_EQ(LastPlayerCall(sound), "stop");
+    EXPECT_EQ(Form1->Label1->Caption(), "End");
+    EXPECT_TRUE(Application->Terminated());
+    EXPECT_EQ(awake.calls, (std::vector<std::string>{"inhibit: Frekvenciaprogram lejátszása", "release"}));
+    if (!keeps) break;
+    // The next case in a program that runs again.
+    Program().ending = false;
+    awake.calls.clear();
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+  }
+  // With no run going on, nothing takes a close meant for a blocked window.
+  EXPECT_FALSE(RequestMainCloseWhileModal());
 }
 
 }  // namespace
