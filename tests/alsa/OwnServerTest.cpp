@@ -15,9 +15,9 @@
 #include "Process.h"
 #include "PulseServer.h"
 #include "TestSound.h"
-#include "platform/alsa/AlsaPcmStream.h"
-#include "platform/alsa/SoundBackend.h"
-#include "platform/alsa/WaveImage.h"
+#include "platform/sound/alsa/AlsaPcmStream.h"
+#include "platform/sound/SoundBackend.h"
+#include "platform/sound/WaveImage.h"
 
 namespace {
 
@@ -44,15 +44,15 @@ class MachineLoad {
 
 TEST(OwnServerTest, AfterEachLoadedStartTheFirstOpenThroughPipeWiresAlsaPluginPlays) {
   const alsa_test::TestSound sound = alsa_test::MakeNoiseSound(48000, 2, 16, 4800);
-  const auto wave = platform::alsa::ParseWaveImage(sound.image.data());
+  const auto wave = platform::sound::ParseWaveImage(sound.image.data());
   ASSERT_TRUE(wave.has_value());
   const MachineLoad load;
   for (int round = 1; round <= 5; ++round) {
     OwnServer server(OwnServer::Kind::kPipeWireAlsa);
     std::string error;
-    EXPECT_NE(platform::alsa::AlsaPcmStream::Open(server.Device(), *wave, error), nullptr)
+    EXPECT_NE(platform::sound::AlsaPcmStream::Open(server.Device(), *wave, error), nullptr)
         << "round " << round << ": " << error;
-    platform::alsa::SoundBackend backend(server.Devices());
+    platform::sound::SoundBackend backend(server.Devices());
     EXPECT_EQ(backend.PlaySound(sound.Address(), nullptr, SND_MEMORY), 1)
         << "round " << round << ": " << backend.PlaybackError();
   }
