@@ -38,7 +38,7 @@ class SampleHasher {
     Bytes bytes;
     uint64_t times;
   };
-  static constexpr size_t kMostJobs = 16;
+  static constexpr size_t kMostJobs = 4;  // two steps ahead at most: a loops job and a frames job each
 
   Bytes Copy(const uint8_t* data, size_t size) const;
   void Queue(Job job);
