@@ -5,11 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <future>
 #include <limits>
 
 #include "export/FlacFrame.h"
-#include "export/Md5.h"
+#include "export/SampleHasher.h"
 #include "export/Samples.h"
 
 namespace {
@@ -47,7 +46,7 @@ class Flac : public ExportSink {
         shape_(shape),
         level_(level),
         block_(FlacBlockSize(shape.imageFrames, shape.rate, level)),
-        signed_(file.Seekable()) {}
+        hasher_(file.Seekable() ? std::make_unique<SampleHasher>(shape.bits) : nullptr) {}
 
   bool Start() {
     std::vector<uint8_t> head = {'f', 'L', 'a', 'C'};
@@ -60,7 +59,9 @@ class Flac : public ExportSink {
   // over the same image in batches until EndStep.
   bool WriteLoops(const uint8_t* image, uint64_t times) override {
     if (times == 0) return true;
-    if (signed_) HashLoops(image, times);
+    // The signature: of the samples as decoded, which the loops are; hashed
+    // beside the writing (SampleHasher.h). A stream cannot have it filled in.
+    if (hasher_) hasher_->Loops(image, shape_.imageFrames * shape_.FrameBytes(), times, !loopFrames_.empty());
     if (loopFrames_.empty() && !Encode(image, shape_.imageFrames, block_, loopFrames_)) return false;
     for (uint64_t loop = 0; loop < times; ++loop)
       for (const FlacFrame& frame : loopFrames_)
@@ -87,9 +88,7 @@ class Flac : public ExportSink {
       return false;
     for (const FlacFrame& frame : encoded)
       if (!WriteFrame(frame)) return false;
-    WaitForHash();
-    if (signed_) Hash(pending_.data(), pending_.size());
-    loopSigned_ = false;
+    if (hasher_) hasher_->Frames(pending_.data(), pending_.size());
     pending_.clear();
     loopFrames_.clear();
     return true;
@@ -97,8 +96,7 @@ class Flac : public ExportSink {
 
   bool Finish() override {
     if (!Flush()) return false;
-    WaitForHash();
-    const std::array<uint8_t, 16> digest = md5_.Finish();
+    const std::array<uint8_t, 16> digest = hasher_ ? hasher_->Digest() : std::array<uint8_t, 16>{};
     // The frame sizes, now known, where the file can be rewritten.
     std::vector<uint8_t> sizes;
     Put(sizes, minFrameBytes_ == std::numeric_limits<uint32_t>::max() ? 0 : minFrameBytes_, 3);
@@ -114,43 +112,6 @@ class Flac : public ExportSink {
  private:
   static constexpr uint64_t kFrameSizesAt = 4 + 4 + 4;  // "fLaC", block header, block sizes
   static constexpr uint64_t kMd5At = kFrameSizesAt + 6 + 8;  // after the frame sizes, rate, channels, bits, count
-
-  // The signature is of the decoded samples, as FLAC lays them out: signed,
-  // little-endian, channels interleaved; 16-bit samples are the image's
-  // bytes, 8-bit ones its bytes moved by 128. Whole loops are hashed on a
-  // thread of their own while this one writes their frames (hashing the
-  // hour is the slower half); the step's image stays as it is until
-  // EndStep, which waits for it.
-  void HashLoops(const uint8_t* image, uint64_t times) {
-    WaitForHash();
-    hashing_ = std::async(std::launch::async, [this, image, times] {
-      const size_t bytes = shape_.imageFrames * shape_.FrameBytes();
-      const uint8_t* loop = image;
-      if (shape_.bits == 8) {
-        if (!loopSigned_) ToSigned(image, bytes, signedLoop_);
-        loopSigned_ = true;
-        loop = signedLoop_.data();
-      }
-      for (uint64_t i = 0; i < times; ++i) md5_.Update(loop, bytes);
-    });
-  }
-
-  void Hash(const uint8_t* data, size_t bytes) {
-    if (shape_.bits == 8) {
-      ToSigned(data, bytes, signedRest_);
-      data = signedRest_.data();
-    }
-    md5_.Update(data, bytes);
-  }
-
-  void WaitForHash() {
-    if (hashing_.valid()) hashing_.get();
-  }
-
-  static void ToSigned(const uint8_t* data, size_t bytes, std::vector<uint8_t>& out) {
-    out.resize(bytes);
-    for (size_t i = 0; i < bytes; ++i) out[i] = data[i] ^ 0x80;
-  }
 
   void AppendStreamInfo(std::vector<uint8_t>& out) const {
     uint32_t least = block_, most = 0;
@@ -250,7 +211,6 @@ class Flac : public ExportSink {
   const ExportShape shape_;
   const int level_;
   const uint32_t block_;
-  const bool signed_;  // the signature can be filled in: not on a stream
   uint64_t sample_ = 0;  // the next frame's first sample
   uint32_t minFrameBytes_ = std::numeric_limits<uint32_t>::max(), maxFrameBytes_ = 0;
   std::vector<int32_t> samples_;
@@ -258,10 +218,7 @@ class Flac : public ExportSink {
   std::vector<uint8_t> pending_;  // the step's frames after its whole loops
   std::vector<uint8_t> buffer_;
   std::string error_;
-  Md5 md5_;
-  std::vector<uint8_t> signedLoop_, signedRest_;  // 8-bit samples as FLAC signs them
-  bool loopSigned_ = false;                       // signedLoop_ holds this step's image
-  std::future<void> hashing_;                     // last: waited for before the rest goes
+  std::unique_ptr<SampleHasher> hasher_;  // the MD5 signature; none on a stream
 };
 
 }  // namespace
