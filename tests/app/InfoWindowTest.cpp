@@ -86,6 +86,20 @@ TEST_F(InfoWindowTest, EachClickOnTheLinkAsksTheShellOnceToOpenTheAddress) {
   EXPECT_TRUE(dialogs.boxes.empty());
 }
 
+TEST_F(InfoWindowTest, ALinkThatOpensNothingSaysSoWithTheAddress) {
+  shell.result = 31;  // no browser started
+  Form1->Button2->Button()->click();
+  QTest::mouseClick(Form3->Label1->Widget(), Qt::LeftButton);
+  ASSERT_EQ(shell.requests.size(), 1u);
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  const auto& box = dialogs.boxes[0];
+  EXPECT_EQ(box.caption, "Sonavell");
+  EXPECT_EQ(box.text, std::string("Nem sikerült böngészőt indítani a cím megnyitásához:\n\n") + kMakerAddress);
+  EXPECT_EQ(box.type, MB_OK | MB_ICONERROR);
+  EXPECT_EQ(box.owner, Form3->Window());
+  EXPECT_TRUE(Form3->Visible());
+}
+
 TEST_F(InfoWindowTest, ClosingHidesTheWindowAndInformacioShowsTheSameOneAgain) {
   Form1->Button2->Button()->click();
   QPlainTextEdit* edit = Form3->Memo1->TextEdit();
