@@ -2,7 +2,8 @@
 // windows from their stored descriptions, and the message loop. The command
 // line takes only --help and --version. Sound goes through ALSA when the
 // build has it; otherwise the program stays silent. While a programme plays,
-// the desktop is asked over D-Bus not to suspend or lock.
+// the desktop is asked over D-Bus not to suspend or lock. Qt's own texts
+// are Hungarian where Qt's translation is installed.
 #include <cstdio>
 #include <exception>
 
@@ -12,6 +13,7 @@
 #include "app/Unit3.h"
 #include "gui/Application.h"
 #include "gui/DBusSleepInhibitor.h"
+#include "gui/QtTranslation.h"
 #include "gui/Signals.h"
 #ifdef ORVANTA_HAVE_ALSA
 #include "platform/alsa/SoundBackend.h"
@@ -24,6 +26,7 @@ int main(int argc, char** argv) {
     // Without a display this ends the program (status 1, one line saying
     // why) before the sound device is touched.
     TApplication application;
+    InstallQtTranslation();  // Qt's own texts in Hungarian too, when installed
 #ifdef ORVANTA_HAVE_ALSA
     // Before Form1 makes the generator, so that it saves the real volume.
     // The sound server lists it under the application title, with the
