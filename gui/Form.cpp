@@ -1,5 +1,7 @@
 #include "gui/Form.h"
 
+#include <cmath>
+
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -229,7 +231,13 @@ void TForm::PlaceBeforeShow() {
 QRect TForm::ScreenArea() const {
   const QScreen* screen = QGuiApplication::screenAt(bounds_.Outer().center());
   if (screen == nullptr) screen = window_->screen();
-  return screen != nullptr ? screen->availableGeometry() : QRect();
+  if (screen == nullptr) return {};
+  QRect area = screen->availableGeometry();
+  // At a fractional scale Qt rounds the frame to logical pixels: a pixel of
+  // room keeps a window fitted to the edge from ending past it.
+  const qreal ratio = screen->devicePixelRatio();
+  if (ratio != std::floor(ratio)) area.adjust(0, 0, -1, -1);
+  return area;
 }
 
 void TForm::WindowFramed() {
