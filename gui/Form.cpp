@@ -13,6 +13,8 @@
 #include <QWindow>
 #include <optional>
 
+#include "gui/ControlsFit.h"
+#include "gui/Memo.h"
 #include "gui/ModalInput.h"
 #include "gui/ProgramState.h"
 #include "gui/SysUtils.h"
@@ -43,6 +45,7 @@ class TForm::FormWindow : public QWidget {
   }
   void resizeEvent(QResizeEvent* event) override {
     QWidget::resizeEvent(event);
+    form_.FitControls();
     form_.WindowFramed();
   }
   // Keys that no control took. A held Escape closes one window, not each
@@ -252,6 +255,29 @@ void TForm::WindowFramed() {
 void TForm::Apply(const OuterBounds::Placement& placement) {
   window_->move(placement.framePosition);
   window_->resize(placement.clientSize);
+}
+
+// A client shorter than the controls reach (the window was shrunk to fit
+// the screen): the memo gives way so the controls below it stay in the
+// window; a client tall enough again shows them as designed.
+void TForm::FitControls() {
+  if (designed_.empty()) {
+    for (TComponent* component : Components())
+      if (auto* control = dynamic_cast<TControl*>(component))
+        designed_.push_back({control, QRect(control->Left(), control->Top(), control->Width(), control->Height())});
+  }
+  std::vector<QRect> bounds;
+  int giving = -1;
+  for (const auto& [control, designed] : designed_) {
+    if (dynamic_cast<TMemo*>(control) != nullptr &&
+        (giving < 0 || designed.height() > bounds[static_cast<size_t>(giving)].height()))
+      giving = static_cast<int>(bounds.size());
+    bounds.push_back(designed);
+  }
+  if (giving < 0) return;
+  const std::vector<QRect> fitted = controls_fit::Fitted(bounds, giving, window_->height());
+  for (size_t i = 0; i < fitted.size(); ++i)
+    if (designed_[i].first->Widget()->geometry() != fitted[i]) designed_[i].first->Widget()->setGeometry(fitted[i]);
 }
 
 void TForm::ApplyFont() {
