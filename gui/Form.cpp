@@ -63,6 +63,10 @@ class TForm::FormWindow : public QWidget {
 };
 
 namespace {
+// Room kept for the panels of a desktop that does not say where they are:
+// a top bar or a task bar as tall as desktops draw them.
+constexpr int kUntoldPanels = 48;
+
 // The frame the window manager gave the last window it framed: the best
 // guess for the next window's, so that it opens at its size at once.
 QMargins g_frameGuess;
@@ -236,6 +240,10 @@ QRect TForm::ScreenArea() const {
   if (screen == nullptr) screen = window_->screen();
   if (screen == nullptr) return {};
   QRect area = screen->availableGeometry();
+  // Wayland tells a program nothing of the desktop's panels (the whole
+  // output reads as free): keep room for one there.
+  if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")) && area == screen->geometry())
+    area.adjust(0, 0, 0, -kUntoldPanels);
   // At a fractional scale Qt rounds the frame to logical pixels: a pixel of
   // room keeps a window fitted to the edge from ending past it.
   const qreal ratio = screen->devicePixelRatio();
@@ -278,6 +286,8 @@ void TForm::FitControls() {
   const std::vector<QRect> fitted = controls_fit::Fitted(bounds, giving, window_->height());
   for (size_t i = 0; i < fitted.size(); ++i)
     if (designed_[i].first->Widget()->geometry() != fitted[i]) designed_[i].first->Widget()->setGeometry(fitted[i]);
+  const auto g = static_cast<size_t>(giving);
+  static_cast<TMemo*>(designed_[g].first)->SetGivingWay(fitted[g].height() < bounds[g].height());
 }
 
 void TForm::ApplyFont() {

@@ -114,9 +114,12 @@ TEST_F(InfoWindowTest, AWindowTooShortForItsControlsKeepsTheLinkInside) {
   EXPECT_EQ(link->height(), linkStored.height());
   EXPECT_EQ(memo->y(), memoStored.y());
   EXPECT_EQ(memo->height(), memoStored.height() - (linkStored.y() - link->y()));
+  // Its text, now maybe taller than it, can still be scrolled to.
+  EXPECT_EQ(Form3->Memo1->TextEdit()->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
   window->resize(window->width(), 600);
   EXPECT_EQ(link->geometry(), linkStored);
   EXPECT_EQ(memo->geometry(), memoStored);
+  EXPECT_EQ(Form3->Memo1->TextEdit()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
 }
 
 TEST_F(InfoWindowTest, ClosingHidesTheWindowAndInformacioShowsTheSameOneAgain) {
