@@ -267,9 +267,11 @@ void TForm::Apply(const OuterBounds::Placement& placement) {
 
 // A client shorter than the controls reach (the window was shrunk to fit
 // the screen): the memo gives way so the controls below it stay in the
-// window; a client tall enough again shows them as designed.
+// window; a client tall enough again shows them as they were. Until then
+// the controls are the program's: their bounds are read afresh each time.
 void TForm::FitControls() {
-  if (designed_.empty()) {
+  if (!squeezed_) {
+    designed_.clear();
     for (TComponent* component : Components())
       if (auto* control = dynamic_cast<TControl*>(component))
         designed_.push_back({control, QRect(control->Left(), control->Top(), control->Width(), control->Height())});
@@ -284,10 +286,12 @@ void TForm::FitControls() {
   }
   if (giving < 0) return;
   const std::vector<QRect> fitted = controls_fit::Fitted(bounds, giving, window_->height());
+  const bool squeeze = fitted != bounds;
+  if (!squeeze && !squeezed_) return;
+  squeezed_ = squeeze;
   for (size_t i = 0; i < fitted.size(); ++i)
     if (designed_[i].first->Widget()->geometry() != fitted[i]) designed_[i].first->Widget()->setGeometry(fitted[i]);
-  const auto g = static_cast<size_t>(giving);
-  static_cast<TMemo*>(designed_[g].first)->SetGivingWay(fitted[g].height() < bounds[g].height());
+  static_cast<TMemo*>(designed_[static_cast<size_t>(giving)].first)->SetGivingWay(squeeze);
 }
 
 void TForm::ApplyFont() {

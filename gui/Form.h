@@ -155,6 +155,7 @@ class TForm : public TComponent {
   QEventLoop* modalLoop_ = nullptr;
   std::map<std::string, std::any> methods_;
   std::map<std::string, std::function<bool(TComponent*)>> fields_;
-  // The controls' bounds as loaded, recorded at the first resize.
+  // The controls' bounds before the memo gave way (FitControls).
   std::vector<std::pair<TControl*, QRect>> designed_;
+  bool squeezed_ = false;
 };
