@@ -3,7 +3,8 @@
 // line takes only --help and --version. Sound goes to the desktop's sound server (or ALSA) when
 // the build has it; otherwise the program stays silent. While a programme plays,
 // the desktop is asked over D-Bus not to suspend or lock, and the desktop's
-// media controls see it as a player (MPRIS).
+// media controls see it as a player (MPRIS). Qt's own texts are Hungarian
+// where Qt's translation is installed.
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -17,6 +18,7 @@
 #include "app/Unit3.h"
 #include "gui/Application.h"
 #include "gui/DBusSleepInhibitor.h"
+#include "gui/QtTranslation.h"
 #include "gui/Signals.h"
 #include "gui/X11MainClose.h"
 #include "platform/winmm.h"
@@ -32,6 +34,7 @@ int main(int argc, char** argv) {
     // Without a display this ends the program (status 1, one line saying
     // why) before the sound device is touched.
     TApplication application;
+    InstallQtTranslation();  // Qt's own texts in Hungarian too, when installed
 #ifdef ORVANTA_HAVE_SOUND
     // Before Form1 makes the generator, so that it saves the real volume.
     // The sound server lists it under the application title, with the

@@ -1,7 +1,11 @@
 #include "app/Unit3.h"
 
+#include <cstdint>
+#include <string>
+
 #include "app/MakerAddress.h"
 #include "gui/Application.h"
+#include "platform/dialogs.h"
 #include "platform/shell.h"
 
 TForm3* Form3 = nullptr;
@@ -26,6 +30,10 @@ void TForm3::FormMouseMove(TComponent* /*Sender*/, TShiftState /*Shift*/, int /*
 }
 
 void TForm3::Label1Click(TComponent* /*Sender*/) {
-  // Whether a browser could be started is not looked at.
-  ShellExecuteA(Application->Handle(), "open", kMakerAddress, nullptr, nullptr, SW_HIDE);
+  // A click that opens nothing says so, with the address to copy.
+  const auto result = reinterpret_cast<uintptr_t>(
+      ShellExecuteA(Application->Handle(), "open", kMakerAddress, nullptr, nullptr, SW_HIDE));
+  if (result > 32) return;
+  const std::string text = std::string("Nem sikerült böngészőt indítani a cím megnyitásához:\n\n") + kMakerAddress;
+  MessageBoxA(Window(), text.c_str(), Application->Title().c_str(), MB_OK | MB_ICONERROR);
 }

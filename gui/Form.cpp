@@ -1,5 +1,7 @@
 #include "gui/Form.h"
 
+#include <cmath>
+
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -11,6 +13,8 @@
 #include <QWindow>
 #include <optional>
 
+#include "gui/ControlsFit.h"
+#include "gui/Memo.h"
 #include "gui/ModalInput.h"
 #include "gui/ProgramState.h"
 #include "gui/SysUtils.h"
@@ -41,6 +45,7 @@ class TForm::FormWindow : public QWidget {
   }
   void resizeEvent(QResizeEvent* event) override {
     QWidget::resizeEvent(event);
+    form_.FitControls();
     form_.WindowFramed();
   }
   // Keys that no control took. A held Escape closes one window, not each
@@ -58,6 +63,10 @@ class TForm::FormWindow : public QWidget {
 };
 
 namespace {
+// Room kept for the panels of a desktop that does not say where they are:
+// a top bar or a task bar as tall as desktops draw them.
+constexpr int kUntoldPanels = 48;
+
 // The frame the window manager gave the last window it framed: the best
 // guess for the next window's, so that it opens at its size at once.
 QMargins g_frameGuess;
@@ -229,7 +238,17 @@ void TForm::PlaceBeforeShow() {
 QRect TForm::ScreenArea() const {
   const QScreen* screen = QGuiApplication::screenAt(bounds_.Outer().center());
   if (screen == nullptr) screen = window_->screen();
-  return screen != nullptr ? screen->availableGeometry() : QRect();
+  if (screen == nullptr) return {};
+  QRect area = screen->availableGeometry();
+  // Wayland tells a program nothing of the desktop's panels (the whole
+  // output reads as free): keep room for one there.
+  if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")) && area == screen->geometry())
+    area.adjust(0, 0, 0, -kUntoldPanels);
+  // At a fractional scale Qt rounds the frame to logical pixels: a pixel of
+  // room keeps a window fitted to the edge from ending past it.
+  const qreal ratio = screen->devicePixelRatio();
+  if (ratio != std::floor(ratio)) area.adjust(0, 0, -1, -1);
+  return area;
 }
 
 void TForm::WindowFramed() {
@@ -244,6 +263,35 @@ void TForm::WindowFramed() {
 void TForm::Apply(const OuterBounds::Placement& placement) {
   window_->move(placement.framePosition);
   window_->resize(placement.clientSize);
+}
+
+// A client shorter than the controls reach (the window was shrunk to fit
+// the screen): the memo gives way so the controls below it stay in the
+// window; a client tall enough again shows them as they were. Until then
+// the controls are the program's: their bounds are read afresh each time.
+void TForm::FitControls() {
+  if (!squeezed_) {
+    designed_.clear();
+    for (TComponent* component : Components())
+      if (auto* control = dynamic_cast<TControl*>(component))
+        designed_.push_back({control, QRect(control->Left(), control->Top(), control->Width(), control->Height())});
+  }
+  std::vector<QRect> bounds;
+  int giving = -1;
+  for (const auto& [control, designed] : designed_) {
+    if (dynamic_cast<TMemo*>(control) != nullptr &&
+        (giving < 0 || designed.height() > bounds[static_cast<size_t>(giving)].height()))
+      giving = static_cast<int>(bounds.size());
+    bounds.push_back(designed);
+  }
+  if (giving < 0) return;
+  const std::vector<QRect> fitted = controls_fit::Fitted(bounds, giving, window_->height());
+  const bool squeeze = fitted != bounds;
+  if (!squeeze && !squeezed_) return;
+  squeezed_ = squeeze;
+  for (size_t i = 0; i < fitted.size(); ++i)
+    if (designed_[i].first->Widget()->geometry() != fitted[i]) designed_[i].first->Widget()->setGeometry(fitted[i]);
+  static_cast<TMemo*>(designed_[static_cast<size_t>(giving)].first)->SetGivingWay(squeeze);
 }
 
 void TForm::ApplyFont() {

@@ -32,6 +32,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "component/Component.h"
 #include "gui/Events.h"
@@ -41,6 +43,7 @@
 class QWidget;
 class QEventLoop;
 class QWindow;
+class TControl;
 
 constexpr int mrNone = 0;
 constexpr int mrOk = 1;
@@ -130,6 +133,7 @@ class TForm : public TComponent {
   void AskFocusBack(QWindow* focus);
   void PlaceBeforeShow();
   void WindowFramed();
+  void FitControls();
   QRect ScreenArea() const;
   void Apply(const OuterBounds::Placement& placement);
   void ApplyFont();
@@ -151,4 +155,7 @@ class TForm : public TComponent {
   QEventLoop* modalLoop_ = nullptr;
   std::map<std::string, std::any> methods_;
   std::map<std::string, std::function<bool(TComponent*)>> fields_;
+  // The controls' bounds before the memo gave way (FitControls).
+  std::vector<std::pair<TControl*, QRect>> designed_;
+  bool squeezed_ = false;
 };

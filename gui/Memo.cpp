@@ -28,8 +28,18 @@ void TMemo::SetWordWrap(bool on) {
 
 void TMemo::SetScrollBars(TScrollStyle scrollBars) {
   scrollBars_ = scrollBars;
-  const bool v = scrollBars == TScrollStyle::ssVertical || scrollBars == TScrollStyle::ssBoth;
-  const bool h = scrollBars == TScrollStyle::ssHorizontal || scrollBars == TScrollStyle::ssBoth;
-  TextEdit()->setVerticalScrollBarPolicy(v ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+  ApplyScrollBars();
+}
+
+void TMemo::SetGivingWay(bool on) {
+  givingWay_ = on;
+  ApplyScrollBars();
+}
+
+void TMemo::ApplyScrollBars() {
+  const bool v = scrollBars_ == TScrollStyle::ssVertical || scrollBars_ == TScrollStyle::ssBoth;
+  const bool h = scrollBars_ == TScrollStyle::ssHorizontal || scrollBars_ == TScrollStyle::ssBoth;
+  TextEdit()->setVerticalScrollBarPolicy(v ? Qt::ScrollBarAlwaysOn
+                                           : givingWay_ ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
   TextEdit()->setHorizontalScrollBarPolicy(h ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
 }

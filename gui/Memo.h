@@ -22,11 +22,17 @@ class TMemo : public TControl {
   void SetWordWrap(bool on);
   TScrollStyle ScrollBars() const { return scrollBars_; }
   void SetScrollBars(TScrollStyle scrollBars);
+  // Shorter than stored (its window shrunk to fit the screen): a vertical
+  // scroll bar shows when the text no longer fits, so none of it is lost.
+  void SetGivingWay(bool on);
   QPlainTextEdit* TextEdit() const;
 
  private:
   std::vector<std::string> lines_;
   bool readOnly_ = false;
+  void ApplyScrollBars();
+
   bool wordWrap_ = true;
   TScrollStyle scrollBars_ = TScrollStyle::ssNone;
+  bool givingWay_ = false;
 };

@@ -11,7 +11,10 @@
 //
 // Bounds that do not fit the screen the window opens on (larger text, a
 // small screen) are moved onto it, and shrunk only where the screen is
-// smaller than the window; bounds that fit are applied as they are. A
+// smaller than the window; bounds that fit are applied as they are. Where
+// the frame is not known, a window that would not fit with a frame around
+// it is fitted with a safe frame counted, so that its title bar and the
+// foot of its client are on the screen whatever frame it gets. A
 // window manager that puts the window elsewhere than asked (one that
 // reports no frame, or reads the position as the client's) gets the
 // position once more when the window is framed, and no more after that,
@@ -52,11 +55,23 @@ class OuterBounds {
   // The outer bounds moved (and, where they must, shrunk) onto `area`.
   static QRect Fitted(QRect outer, const QRect& area);
 
+  // The frame counted for a window that does not fit while the desktop has
+  // not said what frame it draws (a window manager that reports none, or
+  // one that has not framed a window yet): room for a title bar and
+  // borders as large as desktops draw them. Qt asks X11 window managers to
+  // put the frame's corner where the window is moved, so a frame up to
+  // this size stays inside the box, and the window is not narrowed (or
+  // lowered) where the box with this frame fits.
+  static constexpr QMargins kSafeFrame{12, 48, 12, 12};
+
  private:
   Placement For(const QMargins& frame) const;
+  // The client's size in an outer box of `outer` with `frame`, at least 1 x 1.
+  static QSize Inside(const QSize& outer, const QMargins& frame);
 
   QRect outer_{0, 0, 320, 240};
-  QRect placed_;  // outer_ as fitted to the screen at the last showing
+  QRect area_;  // the screen's free area at the last showing
+  Placement placement_;  // the last placement applied
   bool pending_ = true;
   bool awaitingFrame_ = false;
   QMargins guessed_;

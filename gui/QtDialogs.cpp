@@ -15,6 +15,7 @@ class QtMessageBoxes : public platform::DialogBackend {
                     QString::fromUtf8(text != nullptr ? text : ""), QMessageBox::Ok,
                     static_cast<QWidget*>(owner));
     box.setTextFormat(Qt::PlainText);
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);  // an address or a reason can be copied
     box.exec();
     return IDOK;
   }

@@ -2,7 +2,8 @@
 # makes the same). Everything the install rules put under the prefix, /usr
 # here. Depends comes from the binaries (dpkg-shlibdeps), plus the Qt
 # platform plugins: libqt6gui6 only recommends them, and without them the
-# program cannot open a window.
+# program cannot open a window; and Qt's translations, for Qt's own texts
+# in Hungarian (the program runs without them, in English there).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME orvanta)
 set(CPACK_PACKAGE_VENDOR "The Orvanta developers")
@@ -29,7 +30,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 if(TARGET orvanta)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-qpa-plugins)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-translations-l10n")
 endif()
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 set(CPACK_ORVANTA_SOURCE_DIR ${PROJECT_SOURCE_DIR})

@@ -23,11 +23,13 @@ class ShellBackend {
 
 // Installs a backend for the whole process (not owned; nullptr restores the
 // default, which opens http and https addresses with xdg-open) and returns
-// the one it replaces.
+// the one it replaces. The default fails when xdg-open is missing, cannot be
+// run, or ends in failure within a second (it found no browser); one still
+// running then has started a browser.
 ShellBackend* SetShellBackend(ShellBackend* backend);
 
 namespace testing {
-// Records each request and reports success.
+// Records each request and answers `result` (success unless a test says).
 class RecordingShell : public ShellBackend {
  public:
   struct Request {
@@ -39,6 +41,7 @@ class RecordingShell : public ShellBackend {
   HINSTANCE ShellExecute(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory,
                          int showCommand) override;
   std::vector<Request> requests;
+  uintptr_t result = 42;
 };
 }  // namespace testing
 

@@ -7,6 +7,7 @@
 
 #include "AppFixture.h"
 #include "app/MakerAddress.h"
+#include "gui/ControlsFit.h"
 
 namespace {
 
@@ -84,6 +85,41 @@ TEST_F(InfoWindowTest, EachClickOnTheLinkAsksTheShellOnceToOpenTheAddress) {
   }
   EXPECT_TRUE(Form3->Visible());
   EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+TEST_F(InfoWindowTest, ALinkThatOpensNothingSaysSoWithTheAddress) {
+  shell.result = 31;  // no browser started
+  Form1->Button2->Button()->click();
+  QTest::mouseClick(Form3->Label1->Widget(), Qt::LeftButton);
+  ASSERT_EQ(shell.requests.size(), 1u);
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  const auto& box = dialogs.boxes[0];
+  EXPECT_EQ(box.caption, "Sonavell");
+  EXPECT_EQ(box.text, std::string("Nem sikerült böngészőt indítani a cím megnyitásához:\n\n") + kMakerAddress);
+  EXPECT_EQ(box.type, MB_OK | MB_ICONERROR);
+  EXPECT_EQ(box.owner, Form3->Window());
+  EXPECT_TRUE(Form3->Visible());
+}
+
+// Shrunk to fit a small screen, the window keeps its link inside: the memo
+// gives way. Tall enough again, the controls are as stored.
+TEST_F(InfoWindowTest, AWindowTooShortForItsControlsKeepsTheLinkInside) {
+  Form1->Button2->Button()->click();
+  QWidget* window = Form3->Window();
+  QWidget* link = Form3->Label1->Widget();
+  QWidget* memo = Form3->Memo1->Widget();
+  const QRect memoStored = memo->geometry(), linkStored = link->geometry();
+  window->resize(window->width(), 455);
+  EXPECT_LE(link->geometry().bottom(), 455 - 1 - controls_fit::kFootMargin);
+  EXPECT_EQ(link->height(), linkStored.height());
+  EXPECT_EQ(memo->y(), memoStored.y());
+  EXPECT_EQ(memo->height(), memoStored.height() - (linkStored.y() - link->y()));
+  // Its text, now maybe taller than it, can still be scrolled to.
+  EXPECT_EQ(Form3->Memo1->TextEdit()->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+  window->resize(window->width(), 600);
+  EXPECT_EQ(link->geometry(), linkStored);
+  EXPECT_EQ(memo->geometry(), memoStored);
+  EXPECT_EQ(Form3->Memo1->TextEdit()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
 }
 
 TEST_F(InfoWindowTest, ClosingHidesTheWindowAndInformacioShowsTheSameOneAgain) {

@@ -108,6 +108,46 @@ TEST(OuterBoundsTest, BoundsThatDoNotFitTheScreenAreMovedOntoIt) {
   }
 }
 
+// The information window at scale 1.5 on a 1280 x 720 screen (853 x 480
+// logical pixels, less the pixel kept for rounding): too tall for it. Its
+// outer box, whatever frame it gets and whether or not the desktop says
+// which, ends on the screen, and it is shrunk only by what it must.
+TEST(OuterBoundsTest, AWindowTooTallForTheScreenEndsOnItWhateverFrameItGets) {
+  const QRect info(192, 125, 503, 518);
+  const QRect area(0, 0, 852, 479);
+  struct Row {
+    const char* name;
+    QMargins frame;  // what the window really gets
+    bool reported;   // whether the desktop says so
+  };
+  const Row rows[] = {
+      {"openbox, reported", kOpenbox, true},
+      {"a large frame, reported", QMargins(10, 40, 10, 10), true},
+      {"a frame not reported (weston's X11)", QMargins(4, 30, 4, 4), false},
+      {"a large frame not reported", OuterBounds::kSafeFrame, false},
+      {"no window manager", {}, false},
+  };
+  for (const Row& row : rows) {
+    for (const bool guessed : {false, true}) {
+      if (guessed && !row.reported) continue;
+      OuterBounds bounds;
+      bounds.Set(info);
+      auto placement = bounds.BeforeShow(guessed ? row.frame : QMargins(), area);
+      ASSERT_TRUE(placement) << row.name;
+      if (const auto correction = bounds.FrameKnown(row.reported ? row.frame : QMargins(), placement->framePosition, true))
+        placement = correction;
+      const QRect seen(placement->framePosition, placement->clientSize.grownBy(row.frame));
+      const std::string name = std::string(row.name) + (guessed ? ", guessed" : "");
+      EXPECT_TRUE(area.contains(seen)) << name << ": " << seen.x() << " " << seen.y() << " " << seen.width() << " "
+                                       << seen.height();
+      EXPECT_GE(seen.width(), info.width()) << name;  // it fits across: not narrowed
+      if (row.reported) {
+        EXPECT_EQ(seen.height(), area.height()) << name;  // shrunk by what it must, no more
+      }
+    }
+  }
+}
+
 TEST(OuterBoundsTest, AFrameLargerThanTheWindowLeavesOnePixel) {
   OuterBounds bounds;
   bounds.Set(QRect(0, 0, 10, 10));

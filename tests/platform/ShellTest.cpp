@@ -78,4 +78,36 @@ TEST_F(ShellFixture, RefusesAnythingThatIsNotAWebAddress) {
   EXPECT_EQ(Starts(), "HTTP://example.org/\n");  // xdg-open ran for it alone
 }
 
+// What a click on a link meets when no browser starts: a launcher that
+// is missing, cannot be run, or ends in failure is a failed request; one
+// that is still running (a browser in the foreground) is success.
+TEST_F(ShellFixture, ALauncherThatFindsNoBrowserIsAFailure) {
+  struct Case {
+    const char* name;
+    const char* script;  // nullptr: no xdg-open on PATH at all
+    bool handedOn;
+  };
+  const Case cases[] = {
+      {"no xdg-open", nullptr, false},
+      {"no browser found", "#!/bin/sh\nexit 3\n", false},
+      {"the browser failed", "#!/bin/sh\necho 'no method available' >&2\nexit 4\n", false},
+      {"cannot be run", "#!/nonexistent/interpreter\n", false},
+      {"killed", "#!/bin/sh\nkill -9 $$\n", false},
+      {"opened", "#!/bin/sh\nexit 0\n", true},
+      {"a browser still running", "#!/bin/sh\nexec /bin/sleep 2 </dev/null >/dev/null 2>&1\n", true},
+  };
+  for (const Case& c : cases) {
+    const fs::path only = dir / c.name;
+    fs::create_directories(only);
+    if (c.script != nullptr) {
+      std::ofstream(only / "xdg-open") << c.script;
+      fs::permissions(only / "xdg-open", fs::perms::owner_all);
+    }
+    ::setenv("PATH", only.c_str(), 1);
+    const auto result = reinterpret_cast<uintptr_t>(
+        ShellExecuteA(nullptr, "open", "https://www.example.org/", nullptr, nullptr, SW_HIDE));
+    EXPECT_EQ(result > 32, c.handedOn) << c.name << ": " << result;
+  }
+}
+
 }  // namespace
