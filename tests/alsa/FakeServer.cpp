@@ -99,9 +99,12 @@ class FakeStream : public PcmStream {
   int WaitUntilDrained(std::chrono::milliseconds wait) override {
     std::unique_lock<std::mutex> lock(server_.mutex_);
     if (server_.Dead()) return Fail();
-    if (!state_.queue.empty()) server_.Wait(lock, wait, 0);
+    const auto reported = [&] {
+      return state_.queue.empty() && server_.now_ >= state_.lastTaken + server_.options_.drainReportedAfter;
+    };
+    if (!reported()) server_.Wait(lock, wait, 0);
     if (server_.Dead()) return Fail();
-    return state_.queue.empty() ? 1 : 0;
+    return reported() ? 1 : 0;
   }
   bool Continue(bool playedOut) override {
     std::lock_guard<std::mutex> lock(server_.mutex_);
@@ -270,6 +273,7 @@ void FakeServer::Advance(Us to) {
       } else {
         heard_.push_back(s->queue.front());
         s->queue.pop_front();
+        s->lastTaken = now_;
       }
     }
   }

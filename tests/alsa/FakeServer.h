@@ -44,6 +44,8 @@ class FakeServer {
     Us bufferTime{400000};          // the stream's queue, in four periods
     bool rewinds = true;            // takes back frames it has not played yet (else only drops them all)
     bool drains = false;            // reports when it has played everything (a sound server's stream)
+    Us drainReportedAfter{0};       // the report comes this long after the last frame was taken
+                                    // (PipeWire's at its next period)
   };
   FakeServer() : FakeServer(Options{}) {}
   explicit FakeServer(const Options& options) : options_(options) {}
@@ -91,6 +93,7 @@ class FakeServer {
     bool xrun = false;
     std::deque<int16_t> queue;  // samples written, not yet taken
     double credit = 0;          // frames the server is due to take
+    Us lastTaken{0};            // when the server last took a frame
   };
 
   // For FakeStream, under mutex_.

@@ -183,6 +183,51 @@ TEST(PlayerLogicTest, AfterAStopTheFadeIsHeardThenTheNextSoundWhole) {
   }
 }
 
+// What a process does before it ends (StopAndWait): the sound stops, and
+// the call returns once its fade has been heard, the server's own latency
+// included (a server that cannot take back what its sink holds plays that
+// first), and soon after: so the stream may close with the process. On
+// both kinds of stream that take frames back, with and without a latency
+// (one that can only drop its queue cuts the sound off: nothing follows).
+TEST(PlayerLogicTest, StopAndWaitReturnsOnceTheFadeHasBeenHeard) {
+  struct Case {
+    bool rewinds;
+    bool drains;
+    long latencyMs;
+  };
+  for (const auto& [rewinds, drains, latencyMs] :
+       {Case{true, false, 0}, Case{true, false, 30}, Case{true, true, 0}, Case{true, true, 30}}) {
+    SCOPED_TRACE(testing::Message() << (drains ? "a server's stream" : rewinds ? "takes back" : "drop only")
+                                    << ", latency " << latencyMs << " ms");
+    // A server's drain report comes late, at its next period.
+    FakeServer server({.latencyFrames = kRate * latencyMs / 1000, .rewinds = rewinds, .drains = drains,
+                       .drainReportedAfter = drains ? Ms(200) : Ms(0)});
+    TestPlayer player(server, kLinger);
+    const TestSound loop = Noise(100, 1);
+    player.Play(loop.Address(), true, true);
+    server.RunUntil(Ms(250));
+    std::atomic<bool> done{false};
+    std::thread stopping([&] {
+      player.StopAndWait();
+      done = true;
+    });
+    // The clock on, a millisecond at a time, until the call has returned.
+    Us returned{0};
+    for (Us t = Ms(251); t <= Ms(1000) && !done; t += Ms(1)) {
+      server.RunUntil(t);
+      std::this_thread::sleep_for(Ms(2));  // the player's thread runs on while the clock stands
+      if (done) returned = t;
+    }
+    server.RunFreely();
+    stopping.join();
+    ASSERT_GT(returned, Us(0)) << "no return within 750 ms";
+    const auto heard = server.LastSoundHeardAt();
+    EXPECT_GE(returned, heard) << "returned before the fade was heard";
+    EXPECT_LE(returned - heard, Ms(20)) << "returned long after the fade was heard";
+    EXPECT_LE(heard, Ms(250) + Ms(kMarginMs + 5 + latencyMs + 5)) << "the fade came late";
+  }
+}
+
 // A next sound that comes a while after the stop (a busy machine builds
 // the next step late) still takes the running stream over: it takes back
 // the closing silence queued and is heard right after it comes, not after

@@ -63,28 +63,6 @@ int WaitAtMost(pid_t pid, milliseconds limit, Clock::time_point& ended) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -2;
 }
 
-int Peak(const std::vector<int16_t>& samples, size_t from, size_t to) {
-  int peak = 0;
-  for (size_t i = from; i < to; ++i) peak = std::max(peak, std::abs(int(samples[i])));
-  return peak;
-}
-
-// Empty when the recording's sound ends in a fade: its last millisecond
-// before silence well below the level it had 20 ms before; else what it
-// holds.
-std::string EndsInAFade(const std::vector<int16_t>& rec, const alsa_test::Sink& sink) {
-  const size_t end = alsa_test::EndOfSound(rec);
-  const size_t ms = sink.rate / 1000 * sink.channels;
-  if (end < 40 * ms) return "no sound heard";
-  const int level = Peak(rec, end - 40 * ms, end - 20 * ms);
-  const int last = Peak(rec, end - ms, end);
-  if (level < 1000) return "no steady sound before the end (peak " + std::to_string(level) + ")";
-  if (last * 10 > level * 4) {
-    return "ends at " + std::to_string(last * 100 / level) + " % of its level (peak " + std::to_string(level) + ")";
-  }
-  return "";
-}
-
 class TonegenStopTest : public testing::TestWithParam<OwnServer::Kind> {};
 
 TEST_P(TonegenStopTest, EverySignalStopIsHeardAsAFadeBeforeTheToolEnds) {
@@ -113,7 +91,7 @@ TEST_P(TonegenStopTest, EverySignalStopIsHeardAsAFadeBeforeTheToolEnds) {
         const int status = WaitAtMost(pid, milliseconds(3000), ended);
         if (status == -1) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
         const std::vector<int16_t> rec = recorder.Finish(200);
-        const std::string fade = EndsInAFade(rec, sink);
+        const std::string fade = alsa_test::EndsInAFade(rec, sink.rate, sink.channels);
         const double exitMs = std::chrono::duration<double, std::milli>(ended - signalled).count();
         const size_t end = alsa_test::EndOfSound(rec);
         const double fadeMs =
@@ -180,7 +158,7 @@ TEST_P(WindowStopTest, ASignalDuringARunIsHeardAsAFadeBeforeTheProgramEnds) {
       const int status = WaitAtMost(pid, milliseconds(5000), ended);
       if (status == -1) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
       const std::vector<int16_t> rec = recorder.Finish(200);
-      const std::string fade = EndsInAFade(rec, sink);
+      const std::string fade = alsa_test::EndsInAFade(rec, sink.rate, sink.channels);
       const double exitMs = std::chrono::duration<double, std::milli>(ended - signalled).count();
       std::printf("[ %s ] window run SIG%-4s run %d: exit %d after %.1f ms: %s\n", alsa_test::KindName(GetParam()),
                   sigabbrev_np(signal), run + 1, status, exitMs, fade.empty() ? "a fade" : fade.c_str());

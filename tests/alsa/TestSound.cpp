@@ -1,6 +1,7 @@
 #include "TestSound.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 
 #include "platform/sound/FadeOut.h"
@@ -215,6 +216,28 @@ std::vector<int16_t> FadeOf(const TestSound& sound, size_t from) {
   std::vector<int16_t> samples;
   for (size_t i = 0; i + 1 < bytes.size(); i += 2) samples.push_back(int16_t(bytes[i] | bytes[i + 1] << 8));
   return samples;
+}
+
+static int Peak(const std::vector<int16_t>& samples, size_t from, size_t to) {
+  int peak = 0;
+  for (size_t i = from; i < to; ++i) peak = std::max(peak, std::abs(int(samples[i])));
+  return peak;
+}
+
+// Empty when the recording's sound ends in a fade: its last millisecond
+// before silence well below the level it had 20 ms before; else what it
+// holds.
+std::string EndsInAFade(const std::vector<int16_t>& rec, uint32_t rate, int channels) {
+  const size_t end = alsa_test::EndOfSound(rec);
+  const size_t ms = rate / 1000 * size_t(channels);
+  if (end < 40 * ms) return "no sound heard";
+  const int level = Peak(rec, end - 40 * ms, end - 20 * ms);
+  const int last = Peak(rec, end - ms, end);
+  if (level < 1000) return "no steady sound before the end (peak " + std::to_string(level) + ")";
+  if (last * 10 > level * 4) {
+    return "ends at " + std::to_string(last * 100 / level) + " % of its level (peak " + std::to_string(level) + ")";
+  }
+  return "";
 }
 
 }  // namespace alsa_test

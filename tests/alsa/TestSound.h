@@ -82,4 +82,10 @@ struct Difference {
 };
 Difference DifferenceAt(const std::vector<int16_t>& recording, size_t at, const TestSound& sound, size_t matched);
 
+// Empty when the recording's sound (at `rate`, `channels` interleaved)
+// ends in a fade: its last millisecond before silence below 40 % of the
+// level it had 20 to 40 ms before, as a fade falls; a sound cut off ends
+// at its full level. Else what it holds instead.
+std::string EndsInAFade(const std::vector<int16_t>& recording, uint32_t rate, int channels);
+
 }  // namespace alsa_test

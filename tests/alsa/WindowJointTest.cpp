@@ -1,9 +1,9 @@
 // The joints of the window program's run, as a user cuts every step short
 // after a second (0 in the minutes field, "Megszakít" by its key): one
 // step's fade is followed by the next step's tone with at most 12 ms of
-// silence between, on each way out. A long joint comes and goes, so each
-// server gets four runs of twenty steps (76 joints), recorded on the sink's
-// monitor.
+// silence between, and the run's end is its last step's fade, on each way
+// out. A long joint comes and goes, so each server gets four runs of twenty
+// steps (76 joints), recorded on the sink's monitor.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -93,6 +93,8 @@ TEST_P(WindowJointTest, EveryJointOfARunCutShortEverySecondHoldsAtMost12MsOfSile
       Xdotool({"key", "space"}, xenv);  // "Megszakít" has the focus
     }
     const std::vector<int16_t> rec = recorder.Finish(300);
+    // The run's end, by "Megszakít" in its last step: the tone's fade.
+    EXPECT_EQ(alsa_test::EndsInAFade(rec, sink.rate, sink.channels), "") << "the run's end";
     const std::vector<double> silences = SilencesWithin(rec, sink);
     const double longest = silences.empty() ? 0 : *std::max_element(silences.begin(), silences.end());
     size_t over = 0;
