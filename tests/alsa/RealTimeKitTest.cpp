@@ -70,9 +70,11 @@ class PrivateBus {
         << "<busconfig><listen>unix:path=" << folder_ << "/bus</listen><auth>EXTERNAL</auth>"
         << "<policy context=\"default\"><allow user=\"*\"/><allow own=\"*\"/>"
         << "<allow send_destination=\"*\"/><allow receive_sender=\"*\"/></policy></busconfig>\n";
-    daemon_ = alsa_test::Spawn({"/usr/bin/dbus-daemon", "--nofork", "--config-file=" + folder_ + "/bus.conf"},
-                               "/dev/null", folder_ + "/daemon.err");
-    for (int i = 0; i < 250 && access((folder_ + "/bus").c_str(), F_OK) != 0; ++i) std::this_thread::sleep_for(20ms);
+    // It prints its address once it listens; its socket file is there before.
+    daemon_ = alsa_test::Spawn(
+        {"/usr/bin/dbus-daemon", "--nofork", "--print-address", "--config-file=" + folder_ + "/bus.conf"},
+        folder_ + "/bus.address", folder_ + "/daemon.err");
+    listening_ = WaitForText(folder_ + "/bus.address", "unix:", 10s);
   }
   ~PrivateBus() {
     if (service_ > 0) alsa_test::Terminate(service_);
@@ -83,8 +85,10 @@ class PrivateBus {
   std::string Address() const { return "unix:path=" + folder_ + "/bus"; }
   std::string Log() const { return folder_ + "/service.log"; }
 
-  // Starts the fake service with `options`; false when it never got ready.
+  // Starts the fake service with `options`; false when it never got ready
+  // (or the bus never listened).
   bool StartService(const std::string& options) {
+    if (!listening_) return false;
     std::vector<std::string> argv = {"/usr/bin/python3", ORVANTA_FAKE_REALTIMEKIT, "--max-priority",
                                      std::to_string(kMaxPriority), "--rttime-max", std::to_string(kRunMaxMicros)};
     if (!options.empty()) argv.push_back(options);
@@ -96,6 +100,7 @@ class PrivateBus {
   std::string folder_;
   pid_t daemon_ = -1;
   pid_t service_ = -1;
+  bool listening_ = false;
 };
 
 // Becomes `nobody` when root: the kernel then refuses real-time priority.
