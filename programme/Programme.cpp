@@ -222,8 +222,17 @@ std::string WriteProgramme(const Programme& programme) {
   return text;
 }
 
-std::string DialogText(const ProgrammeStep& step) {
+namespace {
+
+// The nominal frequency with the decimal comma the window writes.
+std::string WithComma(const ProgrammeStep& step) {
   std::string text = step.frequency;
   if (const size_t point = text.find('.'); point != std::string::npos) text[point] = ',';
-  return text + " Hz.";
+  return text;
 }
+
+}  // namespace
+
+std::string DialogText(const ProgrammeStep& step) { return WithComma(step) + " Hz."; }
+
+std::string StatusText(const ProgrammeStep& step) { return "Generált frekvencia: " + WithComma(step) + "HZ"; }

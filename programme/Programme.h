@@ -66,6 +66,9 @@ std::string WriteProgramme(const Programme& programme);
 
 // The step's frequency as the progress dialog writes it: "2479,5 Hz.".
 std::string DialogText(const ProgrammeStep& step);
+// The step as the main window's status label names it while it plays:
+// "Generált frekvencia: 2479,5HZ" (no blank before the capital "HZ").
+std::string StatusText(const ProgrammeStep& step);
 
 // A length in minutes (0 to 35791, decimals allowed) as milliseconds, rounded
 // to the nearest; on failure the reason, and `milliseconds` is untouched.

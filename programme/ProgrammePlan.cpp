@@ -4,12 +4,14 @@
 
 Plan MakePlan(const Programme& programme, int64_t defaultMilliseconds, TTGWave defaultWaveform, int from) {
   Plan plan{programme.title, static_cast<int>(programme.steps.size()), {}};
-  for (size_t i = static_cast<size_t>(from - 1); i < programme.steps.size(); ++i) {
-    const ProgrammeStep& step = programme.steps[i];
-    plan.steps.push_back({static_cast<int>(i + 1), DialogText(step), step.frequency, step.hertz,
-                          step.milliseconds.value_or(defaultMilliseconds), step.waveform.value_or(defaultWaveform)});
-  }
+  for (size_t i = static_cast<size_t>(from - 1); i < programme.steps.size(); ++i)
+    plan.steps.push_back(PlanStep(programme.steps[i], static_cast<int>(i + 1), defaultMilliseconds, defaultWaveform));
   return plan;
+}
+
+PlannedStep PlanStep(const ProgrammeStep& step, int number, int64_t defaultMilliseconds, TTGWave defaultWaveform) {
+  return {number, DialogText(step), step.frequency, step.hertz, step.milliseconds.value_or(defaultMilliseconds),
+          step.waveform.value_or(defaultWaveform)};
 }
 
 int64_t TimedMilliseconds(const Plan& plan) {
@@ -40,9 +42,11 @@ std::string ClockText(int64_t milliseconds) {
   return out;
 }
 
+int16_t StepImageMilliseconds(const PlannedStep& /*step*/) { return kStepImageMilliseconds; }
+
 void SetUpStep(TToneGen& generator, const PlannedStep& step) {
   generator.SetWaveform(step.waveform);
   generator.SetFrequency(step.hertz);
-  generator.SetDuration(kStepImageMilliseconds);
+  generator.SetDuration(StepImageMilliseconds(step));
   generator.SetLoop(true);
 }

@@ -28,6 +28,9 @@ struct Plan {
 // The length of each step: the step's own, else `defaultMilliseconds`; its
 // waveform likewise. `from` (1 to the number of steps) is the first to play.
 Plan MakePlan(const Programme& programme, int64_t defaultMilliseconds, TTGWave defaultWaveform, int from);
+// One step of it, `number` counted from 1: the window settles each step as
+// it begins, from the minutes field and the waveform buttons.
+PlannedStep PlanStep(const ProgrammeStep& step, int number, int64_t defaultMilliseconds, TTGWave defaultWaveform);
 
 // The sum of the timed steps, and whether any step waits for a key.
 int64_t TimedMilliseconds(const Plan& plan);
@@ -43,7 +46,10 @@ struct RunEnd {
   int signal = 0;
 };
 
-// The image a step loops, as the window sets it: three seconds of its
-// whole hertz in its waveform, repeated.
+// The image a step loops, the same in the window, the tool's player and the
+// export: three seconds of its whole hertz in its waveform, repeated.
 constexpr int16_t kStepImageMilliseconds = 3000;
+int16_t StepImageMilliseconds(const PlannedStep& step);
+// Sets the generator up for the step: waveform, frequency, the image's
+// length, looped. The next Play (or Prepare) builds the image.
 void SetUpStep(TToneGen& generator, const PlannedStep& step);
