@@ -23,6 +23,7 @@ TEST(BuiltinProgrammeTest, HasTheWindowsStepsWithTheirDialogTextsAndWholeHertz) 
   for (size_t i = 0; i < builtin.steps.size(); ++i) {
     const ProgrammeStep& step = builtin.steps[i];
     EXPECT_EQ(DialogText(step), kBuiltinSteps[i].dialog) << "step " << i + 1;
+    EXPECT_EQ(StatusText(step), kBuiltinSteps[i].status) << "step " << i + 1;
     EXPECT_EQ(step.hertz, kBuiltinSteps[i].frequency) << "step " << i + 1;
     EXPECT_FALSE(step.milliseconds || step.waveform) << "step " << i + 1;
   }
