@@ -1,5 +1,6 @@
 #include "programme/ProgrammePlan.h"
 
+#include <algorithm>
 #include <cstdio>
 
 Plan MakePlan(const Programme& programme, int64_t defaultMilliseconds, TTGWave defaultWaveform, int from) {
@@ -10,8 +11,13 @@ Plan MakePlan(const Programme& programme, int64_t defaultMilliseconds, TTGWave d
 }
 
 PlannedStep PlanStep(const ProgrammeStep& step, int number, int64_t defaultMilliseconds, TTGWave defaultWaveform) {
-  return {number, DialogText(step), step.frequency, step.hertz, step.milliseconds.value_or(defaultMilliseconds),
-          step.waveform.value_or(defaultWaveform)};
+  return {number,
+          DialogText(step),
+          step.frequency,
+          step.hertz,
+          step.milliseconds.value_or(defaultMilliseconds),
+          step.waveform.value_or(defaultWaveform),
+          step.thousandths};
 }
 
 int64_t TimedMilliseconds(const Plan& plan) {
@@ -42,11 +48,29 @@ std::string ClockText(int64_t milliseconds) {
   return out;
 }
 
-int16_t StepImageMilliseconds(const PlannedStep& /*step*/) { return kStepImageMilliseconds; }
+int16_t StepImageMilliseconds(const PlannedStep& step) {
+  if (step.thousandths == 0) return kStepImageMilliseconds;
+  // Cycles in L ms, in millionths: millihertz x L. The distance of that to
+  // a whole number of cycles is the joint's error; the first best L wins.
+  constexpr int64_t kMillionth = 1000000;
+  const int64_t millihertz = int64_t{step.hertz} * 1000 + step.thousandths;
+  int16_t best = kStepImageMilliseconds;
+  int64_t bestError = kMillionth;
+  for (int64_t ms = kStepImageMilliseconds; ms <= TToneGen::kDurationRange.high && bestError > 0; ms += 10) {
+    const int64_t rest = millihertz * ms % kMillionth;
+    const int64_t error = std::min(rest, kMillionth - rest);
+    if (error < bestError) {
+      bestError = error;
+      best = static_cast<int16_t>(ms);
+    }
+  }
+  return best;
+}
 
 void SetUpStep(TToneGen& generator, const PlannedStep& step) {
   generator.SetWaveform(step.waveform);
   generator.SetFrequency(step.hertz);
+  generator.SetFrequencyThousandths(step.thousandths);
   generator.SetDuration(StepImageMilliseconds(step));
   generator.SetLoop(true);
 }

@@ -14,9 +14,10 @@ struct PlannedStep {
   int number = 0;            // in the programme, from 1
   std::string dialog;        // the frequency as the dialog writes it: "2479,5 Hz."
   std::string frequency;     // nominal Hz with a decimal point: "2479.5"
-  int16_t hertz = 0;         // what sounds
+  int16_t hertz = 0;         // what sounds: these whole hertz
   int64_t milliseconds = 0;  // 0: the step waits for a key
   TTGWave waveform = tgSquare;
+  int16_t thousandths = 0;   // and these thousandths of a hertz above `hertz`
 };
 
 struct Plan {
@@ -47,7 +48,11 @@ struct RunEnd {
 };
 
 // The image a step loops, the same in the window, the tool's player and the
-// export: three seconds of its whole hertz in its waveform, repeated.
+// export: three seconds of a whole-hertz tone in its waveform (whole cycles),
+// repeated. A fractional frequency has whole cycles only in a longer image:
+// the length, in tens of milliseconds from 3 s up to the generator's
+// longest, whose cycles come nearest a whole number (880.5 Hz: 4 s, exact;
+// three decimals: within a few ten-thousandths of a cycle).
 constexpr int16_t kStepImageMilliseconds = 3000;
 int16_t StepImageMilliseconds(const PlannedStep& step);
 // Sets the generator up for the step: waveform, frequency, the image's

@@ -90,6 +90,11 @@ void TToneGen::SetFrequency(int16_t value) {
   FFrequency = CheckRange(kFrequencyRange.low, kFrequencyRange.high, value);
 }
 
+void TToneGen::SetFrequencyThousandths(int16_t value) {
+  FWaveStale = true;
+  FFrequencyThousandths = value < 0 ? int16_t{0} : value > 999 ? int16_t{999} : value;
+}
+
 void TToneGen::SetDuration(int16_t value) {
   FWaveStale = true;
   FDuration = CheckRange(kDurationRange.low, kDurationRange.high, value);
