@@ -50,8 +50,10 @@ std::string ClockText(int64_t milliseconds) {
 
 int16_t StepImageMilliseconds(const PlannedStep& step) {
   if (step.thousandths == 0) return kStepImageMilliseconds;
-  // Cycles in L ms, in millionths: millihertz x L. The distance of that to
-  // a whole number of cycles is the joint's error; the first best L wins.
+  // Cycles in L ms, in millionths: millihertz x L. Its distance to a whole
+  // number of cycles is the joint's error, which over L is how far the
+  // looped tone's frequency is from the step's: the least such error wins,
+  // the shortest L among equals.
   constexpr int64_t kMillionth = 1000000;
   const int64_t millihertz = int64_t{step.hertz} * 1000 + step.thousandths;
   int16_t best = kStepImageMilliseconds;
@@ -59,7 +61,7 @@ int16_t StepImageMilliseconds(const PlannedStep& step) {
   for (int64_t ms = kStepImageMilliseconds; ms <= TToneGen::kDurationRange.high && bestError > 0; ms += 10) {
     const int64_t rest = millihertz * ms % kMillionth;
     const int64_t error = std::min(rest, kMillionth - rest);
-    if (error < bestError) {
+    if (error * best < bestError * ms) {
       bestError = error;
       best = static_cast<int16_t>(ms);
     }

@@ -50,9 +50,11 @@ struct RunEnd {
 // The image a step loops, the same in the window, the tool's player and the
 // export: three seconds of a whole-hertz tone in its waveform (whole cycles),
 // repeated. A fractional frequency has whole cycles only in a longer image:
-// the length, in tens of milliseconds from 3 s up to the generator's
-// longest, whose cycles come nearest a whole number (880.5 Hz: 4 s, exact;
-// three decimals: within a few ten-thousandths of a cycle).
+// the length, in tens of milliseconds (whole frames at every rate) from 3 s
+// up to the generator's longest, whose whole cycles come nearest the
+// frequency (880.5 Hz: 4 s, exact, as every one-decimal frequency; other
+// decimals: the looped tone within 0.01 Hz but for 1 in 5000 frequencies,
+// those a hundredth or so from a multiple of 1000 Hz, at most 0.015 Hz off).
 constexpr int16_t kStepImageMilliseconds = 3000;
 int16_t StepImageMilliseconds(const PlannedStep& step);
 // Sets the generator up for the step: waveform, frequency, the image's

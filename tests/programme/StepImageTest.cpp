@@ -42,6 +42,12 @@ TEST(StepImageTest, WholeHertzLoopThreeSecondsAndFractionsWholeCycles) {
     const long double cycles = std::round(hertz * ms / 1000);
     EXPECT_LT(std::fabs(cycles * 1000 / ms - hertz), 0.001L) << frequency << " in " << ms << " ms";
   }
+  // The worst there is: a hundredth or so above a multiple of 1000 Hz, whose
+  // whole cycles would need 67 s; the longest image comes within 0.015 Hz.
+  const PlannedStep worst = Step("1000.015");
+  const int16_t ms = StepImageMilliseconds(worst);
+  const long double cycles = std::round(1000.015L * ms / 1000);
+  EXPECT_LE(std::fabs(cycles * 1000 / ms - 1000.015L), 0.0151L) << ms << " ms";
 }
 
 }  // namespace
