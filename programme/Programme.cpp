@@ -210,7 +210,9 @@ std::optional<ProgrammeError> ReadProgramme(std::string_view text, Programme& pr
 
 std::string WriteProgramme(const Programme& programme) {
   std::string text =
-      "# A tonegen programme: the title, then one step a line,\n"
+      "# A programme file (save it as NAME.orvanta: orvanta NAME.orvanta and\n"
+      "# tonegen programme --programme NAME.orvanta play it): the title, then one\n"
+      "# step a line,\n"
       "#   FREQUENCY [MINUTES] [WAVEFORM]\n"
       "# FREQUENCY in Hz, " + RangeText() + ", up to three decimals, which sound too.\n"
       "# MINUTES 0 to " + std::to_string(kMaxStepMinutes) + " (0 waits for a key); WAVEFORM sine, square,\n"
