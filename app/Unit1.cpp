@@ -24,7 +24,6 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-
 // The most of a programme's title the status label shows; the whole title
 // is the label's tool tip. A longer one would run under the minutes field.
 constexpr qsizetype kShownTitleCharacters = 32;

@@ -8,9 +8,6 @@
 
 #include <QElapsedTimer>
 
-#include "programme/Programme.h"
-#include "programme/ProgrammePlan.h"
-
 #include "gui/Button.h"
 #include "gui/Edit.h"
 #include "gui/Form.h"
@@ -18,6 +15,8 @@
 #include "gui/Label.h"
 #include "gui/RadioGroup.h"
 #include "gui/Timer.h"
+#include "programme/Programme.h"
+#include "programme/ProgrammePlan.h"
 
 class TToneGen;
 
