@@ -6,25 +6,47 @@
 
 void PrintHelp(std::FILE* out) {
   std::fputs(
-      "usage: orvanta [--help | --version]\n"
-      "Plays a fixed programme of twenty audio frequencies, one after the other,\n"
-      "each for the minutes typed in the main window. The windows are in Hungarian.\n"
+      "usage: orvanta [--help | --version | [--] FILE]\n"
+      "Plays a programme of audio frequencies, one after the other, each for the\n"
+      "minutes typed in the main window: the built-in twenty, or the steps of a\n"
+      "programme FILE (.orvanta, as tonegen programme -p plays it: its own minutes\n"
+      "and waveforms where it gives them). The windows are in Hungarian.\n"
       "\n",
       out);
   for (const ProgramOption& option : kProgramOptions) std::fprintf(out, "  %-11s %s\n", option.name, option.help);
 }
 
-std::optional<int> HandleCommandLine(std::span<char* const> args, std::FILE* out, std::FILE* err) {
-  if (args.empty()) return std::nullopt;
-  const std::string_view first = args[0];
-  if (first == "--help") {
-    PrintHelp(out);
-    return kExitOk;
+std::optional<int> HandleCommandLine(std::span<char* const> args, std::FILE* out, std::FILE* err,
+                                     std::string& file) {
+  file.clear();
+  bool options = true;
+  for (const std::string_view arg : args) {
+    if (options && arg == "--") {
+      options = false;
+      continue;
+    }
+    if (options && arg == "--help") {
+      PrintHelp(out);
+      return kExitOk;
+    }
+    if (options && arg == "--version") {
+      std::fprintf(out, "orvanta %s\n", ORVANTA_VERSION);
+      return kExitOk;
+    }
+    if (options && arg.size() > 1 && arg.starts_with('-')) {
+      std::fprintf(err, "orvanta: unknown argument %s (see orvanta --help)\n", component::ShownText(arg).c_str());
+      return kExitUsage;
+    }
+    if (arg.empty()) {
+      std::fputs("orvanta: an empty file name (see orvanta --help)\n", err);
+      return kExitUsage;
+    }
+    if (!file.empty()) {
+      std::fprintf(err, "orvanta: %s: one programme file at a time (see orvanta --help)\n",
+                   component::ShownText(arg).c_str());
+      return kExitUsage;
+    }
+    file = arg;
   }
-  if (first == "--version") {
-    std::fprintf(out, "orvanta %s\n", ORVANTA_VERSION);
-    return kExitOk;
-  }
-  std::fprintf(err, "orvanta: unknown argument %s (see orvanta --help)\n", component::ShownText(first).c_str());
-  return kExitUsage;
+  return std::nullopt;
 }

@@ -19,16 +19,31 @@
 #include "gui/Button.h"
 #include "gui/Edit.h"
 #include "gui/ProgramState.h"
-#include "programme/BuiltinProgramme.h"
 
 namespace app {
 namespace {
 
 constexpr const char* kProperties = "org.freedesktop.DBus.Properties";
 constexpr const char* kNoTrack = "/org/mpris/MediaPlayer2/TrackList/NoTrack";
-// What the desktop shows as the album: the programme the steps belong to.
+// What the desktop shows as the album: the programme the steps belong to,
+// a file's own title or this for the built-in one.
 constexpr const char* kProgrammeName = "Frekvenciaprogram";
-constexpr int kSteps = static_cast<int>(std::size(kBuiltinSteps));
+
+// "-ból" or "-ből" after a count, as the number is said: by its last word
+// (három, hat, nyolc, húsz, harminc, hatvan, nyolcvan, száz take "-ból").
+const char* FromSuffix(int count) {
+  constexpr bool kBackOnes[10] = {false, false, false, true, false, false, true, false, true, false};
+  constexpr bool kBackTens[10] = {false, false, true, true, false, false, true, false, true, false};
+  const bool back = count % 10 != 0    ? kBackOnes[count % 10]
+                    : count % 100 != 0 ? kBackTens[count / 10 % 10]
+                                       : count % 1000 != 0;  // száz, but ezer
+  return back ? "ból" : "ből";
+}
+
+QString Album() {
+  return Form1->ProgrammeFromFile() ? QString::fromStdString(Form1->RunProgramme().title)
+                                    : QString::fromUtf8(kProgrammeName);
+}
 
 // One track a step; the paths stay the same from run to run.
 QDBusObjectPath TrackId(int step) { return QDBusObjectPath(QString("/org/orvanta/Programme/Step%1").arg(step)); }
@@ -42,9 +57,9 @@ QVariantMap Metadata() {
   const int step = Form1->RunStep();
   QVariantMap m{
       {"mpris:trackid", QVariant::fromValue(TrackId(step))},
-      {"xesam:title", QString::fromUtf8(kBuiltinSteps[step - 1].dialog)},
-      {"xesam:artist", QStringList{QString("%1. lépés a %2-ból").arg(step).arg(kSteps)}},
-      {"xesam:album", QString::fromUtf8(kProgrammeName)},
+      {"xesam:title", QString::fromStdString(Form1->CurrentStep().dialog)},
+      {"xesam:artist", QStringList{QString("%1. lépés a %2-%3").arg(step).arg(Form1->StepCount()).arg(QString::fromUtf8(FromSuffix(Form1->StepCount())))}},
+      {"xesam:album", Album()},
       {"xesam:trackNumber", step},
   };
   // With 0 minutes a step has no length: it lasts until it is cut short.

@@ -1,6 +1,8 @@
 // The program block: the application object with its title, the three
 // windows from their stored descriptions, and the message loop. The command
-// line takes only --help and --version. Sound goes to the desktop's sound server (or ALSA) when
+// line takes --help, --version or a programme file, which the start button
+// then runs (a file that gives no programme is said, and the built-in one
+// opens). Sound goes to the desktop's sound server (or ALSA) when
 // the build has it; otherwise the program stays silent. While a programme plays,
 // the desktop is asked over D-Bus not to suspend or lock, and the desktop's
 // media controls see it as a player (MPRIS). Qt's own texts are Hungarian
@@ -8,11 +10,14 @@
 #include <cstdio>
 #include <exception>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include <QDBusConnection>
 
 #include "app/CommandLine.h"
 #include "app/MprisPlayer.h"
+#include "app/ProgrammeOpen.h"
 #include "app/Unit1.h"
 #include "app/Unit2.h"
 #include "app/Unit3.h"
@@ -27,8 +32,15 @@
 #endif
 
 int main(int argc, char** argv) {
-  if (const auto status = HandleCommandLine({argv + 1, argc > 0 ? static_cast<size_t>(argc - 1) : 0u}, stdout, stderr))
+  std::string file;
+  if (const auto status =
+          HandleCommandLine({argv + 1, argc > 0 ? static_cast<size_t>(argc - 1) : 0u}, stdout, stderr, file))
     return *status;
+  // Read before the windows, so that its line on standard error comes first.
+  Programme programme;
+  std::optional<app::ProgrammeOpenFailure> failure;
+  if (!file.empty() && (failure = app::OpenProgrammeFile(file, programme)))
+    std::fprintf(stderr, "orvanta: %s\n", failure->line.c_str());
   int status = kExitOk;
   try {
     // Without a display this ends the program (status 1, one line saying
@@ -48,6 +60,8 @@ int main(int argc, char** argv) {
     Application->CreateForm(Form1);
     Application->CreateForm(forminf);
     Application->CreateForm(Form3);
+    if (failure) app::ShowProgrammeFailure(Form1->Window(), Application->Title(), failure->box);
+    else if (!file.empty()) Form1->OpenProgramme(std::move(programme));
     // The desktop's media controls see the run; with no session bus there
     // is no player, and no bus is started for one.
     std::optional<app::MprisPlayer> media;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include <QLabel>
 #include <QTimer>
 #include <QWidget>
 
@@ -16,7 +17,6 @@
 #include "gui/SysUtils.h"
 #include "platform/SleepInhibitor.h"
 #include "platform/winmm.h"
-#include "programme/BuiltinProgramme.h"
 #include "tonegen/ToneGen.h"
 #include "tonegen/ToneGenClass.h"
 
@@ -24,7 +24,9 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-constexpr uint32_t kMillisecondsPerMinute = 60000;
+// The most of a programme's title the status label shows; the whole title
+// is the label's tool tip. A longer one would run under the minutes field.
+constexpr qsizetype kShownTitleCharacters = 32;
 
 // Why the desktop is kept awake, as its power settings may show it.
 constexpr const char* kAwakeReason = "Frekvenciaprogram lejátszása";
@@ -77,12 +79,25 @@ void TForm1::RadioGroup1Click(TComponent* /*Sender*/) {
   if (RadioGroup1->ItemIndex() == 1) ToneGen1->SetWaveform(tgSine);
 }
 
+void TForm1::OpenProgramme(Programme programme) {
+  programme_ = std::move(programme);
+  fromFile_ = true;
+  QString title = "Program: " + QString::fromStdString(programme_.title);
+  Label1->Label()->setToolTip(title);
+  if (title.size() > kShownTitleCharacters) title = title.left(kShownTitleCharacters - 1) + QChar(0x2026);
+  Label1->SetCaption(title.toStdString());
+}
+
 // The whole programme in one handler: each step plays its tone in a loop and
 // waits in the progress dialog's modal loop until a tick of Timer1,
 // "Megszakít" or the dialog's close button ends it, or StopRun ends the
 // whole run. From the first tone to the end of the run, however it ends,
 // the desktop is kept awake: a run lasts an hour by default. A close of the
 // main window during the run ends the run, then the program.
+//
+// A step's frequency, length and waveform come from the programme (a file's
+// line may give its own minutes and waveform, the window's settings give the
+// rest), and the generator is set up for it as the tool sets it up.
 void TForm1::Button5Click(TComponent* /*Sender*/) {
   std::optional<platform::SleepHold> awake;
   bool silenceReported = false;
@@ -98,30 +113,32 @@ void TForm1::Button5Click(TComponent* /*Sender*/) {
       form.RunChanged();
     }
   } scope(*this);
-  int number = 0;
-  for (const BuiltinStep& step : kBuiltinSteps) {
-    ++number;
+  const int count = StepCount();
+  for (int number = 1; number <= count; ++number) {
+    const ProgrammeStep& step = programme_.steps[static_cast<size_t>(number - 1)];
     if (Application->Terminated()) return;  // the program is ending: start nothing more
     if (stopRequested_) break;
-    Label1->SetCaption(step.status);
-    ApplySettings();
-    ToneGen1->SetFrequency(step.frequency);
-    ToneGen1->SetDuration(3000);
-    ToneGen1->SetLoop(true);
+    Label1->SetCaption(StatusText(step));
+    ApplySettings();  // a minutes text that is no number ends the run here, before any sound
+    const int64_t fieldMs = int64_t{MinutesFromText(Edit1->Text())} * kMillisecondsPerMinute;
+    current_ = PlanStep(step, number, fieldMs, ToneGen1->Waveform());
+    SetUpStep(*ToneGen1, current_);
     // What the desktop's mixer shows for the stream.
-    platform::SetPlaybackName(std::to_string(step.frequency) + " Hz (step " + std::to_string(number) + ")");
+    platform::SetPlaybackName(current_.frequency + " Hz (step " + std::to_string(number) + ")");
+    // The build replaces the image; the last step's tone has stopped by now
+    // (the tick, "Megszakít" or the dialog's close stopped it).
     ToneGen1->Play();
     if (const std::string reason = platform::LastPlaybackError(); !reason.empty() && !silenceReported) {
       silenceReported = true;
       ReportSilentStep(reason);
     }
     if (!awake) awake.emplace(kAwakeReason);
-    stepPeriodMs_ = static_cast<uint32_t>(MinutesFromText(Edit1->Text())) * kMillisecondsPerMinute;
+    stepPeriodMs_ = static_cast<uint32_t>(current_.milliseconds);
     RestartStepCount(stepPeriodMs_);
     stepStarted_.start();
     runStep_ = number;
-    forminf->Label1->SetCaption(step.dialog);
-    forminf->ProgressBar1->SetPosition(5 * number);
+    forminf->Label1->SetCaption(current_.dialog);
+    forminf->ProgressBar1->SetPosition(100 * number / count);  // 5 a step of the built-in twenty
     RunChanged();
     forminf->ShowModal();
   }
@@ -168,6 +185,10 @@ void TForm1::RestartStepCount(uint32_t periodMs) {
   Timer1->SetEnabled(true);
 }
 
+// The stop that ends a step at its time: the tick silences the tone, and
+// the close request ends the dialog's modal showing, so the run goes on
+// with the next step. With no run going on it silences what may still play
+// and the close of the hidden dialog does nothing.
 void TForm1::Timer1Timer(TComponent* /*Sender*/) {
   ToneGen1->Stop();
   forminf->Close();

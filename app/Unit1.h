@@ -15,6 +15,8 @@
 #include "gui/Label.h"
 #include "gui/RadioGroup.h"
 #include "gui/Timer.h"
+#include "programme/Programme.h"
+#include "programme/ProgrammePlan.h"
 
 class TToneGen;
 
@@ -40,10 +42,19 @@ class TForm1 : public TForm {
   void Timer1Timer(TComponent* Sender);
   void Button2Click(TComponent* Sender);
 
+  // The programme the start button runs: the built-in twenty steps, or a
+  // programme file's (whose title the status label shows until a run).
+  void OpenProgramme(Programme programme);
+  const Programme& RunProgramme() const { return programme_; }
+  bool ProgrammeFromFile() const { return fromFile_; }
+  int StepCount() const { return static_cast<int>(programme_.steps.size()); }
+
   // The run as the desktop's media controls and the main window's close see
   // and drive it.
   bool Running() const { return runStep_ != 0; }
-  int RunStep() const { return runStep_; }  // 1 to 20 during a run, 0 when idle
+  int RunStep() const { return runStep_; }  // 1 to StepCount() during a run, 0 when idle
+  // The running step as it plays: its frequency's texts, length, waveform.
+  const PlannedStep& CurrentStep() const { return current_; }
   // The running step's length (0: it ends only when cut short) and how long
   // it has played.
   uint32_t StepPeriodMs() const { return Running() ? stepPeriodMs_ : 0; }
@@ -61,6 +72,9 @@ class TForm1 : public TForm {
   void RestartStepCount(uint32_t periodMs);
   void RunChanged();
 
+  Programme programme_ = BuiltinProgramme();
+  bool fromFile_ = false;
+  PlannedStep current_;
   int runStep_ = 0;
   uint32_t stepPeriodMs_ = 0;
   QElapsedTimer stepStarted_;

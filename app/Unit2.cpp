@@ -22,4 +22,7 @@ void Tforminf::Button1Click(TComponent* /*Sender*/) {
 
 // Whatever ends a step, a tick, "Megszakít" or the dialog's own close button,
 // the tone stops with it; otherwise the last one would go on after "End".
+// After a tick or "Megszakít" the tone has already stopped and this stop
+// changes nothing; it is the one stop of a close by the title bar, Escape
+// or the desktop.
 void Tforminf::FormClose(TComponent* /*Sender*/, TCloseAction& /*Action*/) { Form1->ToneGen1->Stop(); }

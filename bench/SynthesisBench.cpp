@@ -15,6 +15,8 @@
 #include <cstring>
 #include <vector>
 
+#include "programme/Programme.h"
+#include "programme/ProgrammePlan.h"
 #include "tonegen/ToneGen.h"
 #include "tonegen/ToneSettings.h"
 
@@ -47,9 +49,10 @@ class Floor {
 // Builds the plain image (Prepare) or the enveloped one (PrepareADSR) of
 // the settings, each build followed by its floor.
 void Build(benchmark::State& state, const ToneSettings& settings,
-           LongBool (TToneGen::*prepare)() = &TToneGen::Prepare) {
+           LongBool (TToneGen::*prepare)() = &TToneGen::Prepare, int16_t thousandths = 0) {
   TToneGen g(nullptr);
   Apply(settings, g);
+  g.SetFrequencyThousandths(thousandths);
   (g.*prepare)();  // sizes the floor and warms the allocator
   Floor floor(static_cast<size_t>(g.DataBufferSize()));
   double buildSeconds = 0;
@@ -90,6 +93,22 @@ BENCHMARK_CAPTURE(BM_Programme, square_9918Hz, tgSquare, 9918)->UseManualTime()-
 BENCHMARK_CAPTURE(BM_Programme, square_152Hz, tgSquare, 152)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Programme, sine_9918Hz, tgSine, 9918)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Programme, sine_152Hz, tgSine, 152)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// A programme file's step of a fractional frequency: the image as long as
+// its whole cycles need (programme/'s StepImageMilliseconds).
+void BM_FractionalStep(benchmark::State& state, TTGWave waveform, const char* frequency) {
+  Programme programme;
+  ReadProgramme(std::string("title: bench\n") + frequency + "\n", programme);
+  const PlannedStep step = MakePlan(programme, 60000, waveform, 1).steps.at(0);
+  ToneSettings s = ProgrammeStep(waveform, step.hertz);
+  s.duration = StepImageMilliseconds(step);
+  state.counters["image_ms"] = s.duration;
+  Build(state, s, &TToneGen::Prepare, step.thousandths);
+}
+BENCHMARK_CAPTURE(BM_FractionalStep, square_880_5Hz, tgSquare, "880.5")->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FractionalStep, sine_880_5Hz, tgSine, "880.5")->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FractionalStep, square_880_123Hz, tgSquare, "880.123")->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FractionalStep, sine_880_123Hz, tgSine, "880.123")->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The programme's square image shaped by the default envelope.
 void BM_ProgrammeEnveloped(benchmark::State& state) {

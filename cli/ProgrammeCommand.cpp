@@ -204,9 +204,11 @@ extern const Command kProgrammeCommand = {
     "Vorbis, Opus and MP3 are written 7, 10 and 6 dB below full scale, the\n"
     "headroom their decoded sound needs not to clip (a note says so), and an Opus\n"
     "export's last 50 ms fade out. Every format carries the programme's title, and\n"
-    "the same command writes the same bytes. Programme files: a line 'title: NAME',\n"
-    "then a step a line, FREQUENCY [MINUTES] [WAVEFORM], # comments\n"
-    "(--print-builtin shows one). Exit status: 0 done or quit with q, 1 the device\n"
+    "the same command writes the same bytes. Programme files (FILE.orvanta, which\n"
+    "the window program opens too): a line 'title: NAME', then a step a line,\n"
+    "FREQUENCY [MINUTES] [WAVEFORM], # comments (--print-builtin shows one); a\n"
+    "file's decimals sound when played (880.5 Hz), the built-in steps' and an\n"
+    "export's whole hertz. Exit status: 0 done or quit with q, 1 the device\n"
     "or the file failed, 2 bad usage or a bad programme file; a stop signal ends it\n"
     "by that signal (130 for Ctrl-C), after the sound's fade.\n",
     false, ProgrammeTexts, RunProgramme};

@@ -4,9 +4,11 @@
 
 namespace {
 
-// What sounds: the whole hertz, which the generator plays; a step that
-// shows a fraction says what it leaves out.
+// What sounds: a file's frequency as written, decimals and all; a built-in
+// step that shows a fraction sounds its whole hertz and says what it leaves
+// out.
 std::string Sounds(const PlannedStep& step) {
+  if (step.thousandths != 0) return step.frequency + " Hz";
   std::string text = std::to_string(step.hertz) + " Hz";
   if (step.frequency.find('.') != std::string::npos) text += ", not " + step.dialog.substr(0, step.dialog.find(' '));
   return text;

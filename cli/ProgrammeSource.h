@@ -3,12 +3,9 @@
 // ("-" for standard input).
 #include <string>
 
-#include "programme/Programme.h"
+#include "programme/ProgrammeFile.h"
 
 // Reads the programme file at `path` into `programme`. On failure returns
 // what to tell the user: the file's name with why it cannot be read, or
 // with the line and the reason it is not a programme ("evening.txt:4: ...").
 std::string LoadProgramme(const std::string& path, Programme& programme);
-
-// A programme file is text of a few kilobytes; anything past this is not one.
-constexpr size_t kMaxProgrammeFileBytes = 1 << 20;

@@ -71,7 +71,12 @@ class Exporter {
   // Writes every step to the sink; on a stop signal returns it.
   ExportEnd Write(ExportSink& sink) {
     for (size_t i = 0; i < plan_.steps.size(); ++i) {
-      SetUpStep(generator_, plan_.steps[i]);
+      // The export's formats lay a step out in loops of one image length
+      // (three seconds): a fractional frequency's longer image does not fit
+      // it, so the export sounds a step's whole hertz.
+      PlannedStep step = plan_.steps[i];
+      step.thousandths = 0;
+      SetUpStep(generator_, step);
       if (!(envelope_ ? generator_.PrepareADSR() : generator_.Prepare())) return Failed("not enough memory for the image");
       const uint8_t* image = generator_.GetDataBuffer() + kWaveHeaderSize;
       if (resampler_ != nullptr && (image = resampler_->Resample(image)) == nullptr) return Failed(resampler_->Error());

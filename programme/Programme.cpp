@@ -70,6 +70,9 @@ std::optional<std::string> ParseFrequency(std::string_view text, ProgrammeStep& 
       hertz > kRange.high || (hertz == kRange.high && fraction.find_first_not_of('0') != std::string_view::npos);
   if (hertz < kRange.low || overTop) return "the frequency " + Shown(text) + " is not within " + RangeText() + " Hz";
   step.hertz = static_cast<int16_t>(hertz);
+  step.thousandths = 0;
+  for (size_t i = 0; i < kMaxDecimals; ++i)
+    step.thousandths = static_cast<int16_t>(step.thousandths * 10 + (i < fraction.size() ? fraction[i] - '0' : 0));
   step.frequency = std::string(significant);
   if (!fraction.empty()) step.frequency.append(".").append(fraction);
   return std::nullopt;
@@ -165,7 +168,7 @@ Programme BuiltinProgramme() {
     std::string nominal(builtin.dialog);
     nominal.resize(nominal.find(' '));
     if (const size_t comma = nominal.find(','); comma != std::string::npos) nominal[comma] = '.';
-    programme.steps.push_back({nominal, builtin.frequency, {}, {}, {}});
+    programme.steps.push_back({nominal, builtin.frequency, {}, {}, {}, 0});  // whole hertz, as the window plays them
   }
   return programme;
 }
@@ -207,9 +210,11 @@ std::optional<ProgrammeError> ReadProgramme(std::string_view text, Programme& pr
 
 std::string WriteProgramme(const Programme& programme) {
   std::string text =
-      "# A tonegen programme: the title, then one step a line,\n"
+      "# A programme file (save it as NAME.orvanta: orvanta NAME.orvanta and\n"
+      "# tonegen programme --programme NAME.orvanta play it): the title, then one\n"
+      "# step a line,\n"
       "#   FREQUENCY [MINUTES] [WAVEFORM]\n"
-      "# FREQUENCY in Hz, " + RangeText() + "; the tone plays its whole hertz.\n"
+      "# FREQUENCY in Hz, " + RangeText() + ", up to three decimals, which sound too.\n"
       "# MINUTES 0 to " + std::to_string(kMaxStepMinutes) + " (0 waits for a key); WAVEFORM sine, square,\n"
       "# triangle, sawtooth or noise. A step without them takes the player's.\n";
   text += "title: " + programme.title + "\n";
@@ -222,8 +227,17 @@ std::string WriteProgramme(const Programme& programme) {
   return text;
 }
 
-std::string DialogText(const ProgrammeStep& step) {
+namespace {
+
+// The nominal frequency with the decimal comma the window writes.
+std::string WithComma(const ProgrammeStep& step) {
   std::string text = step.frequency;
   if (const size_t point = text.find('.'); point != std::string::npos) text[point] = ',';
-  return text + " Hz.";
+  return text;
 }
+
+}  // namespace
+
+std::string DialogText(const ProgrammeStep& step) { return WithComma(step) + " Hz."; }
+
+std::string StatusText(const ProgrammeStep& step) { return "Generált frekvencia: " + WithComma(step) + "HZ"; }

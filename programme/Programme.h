@@ -7,15 +7,15 @@
 //   # A comment runs from '#' to the end of the line.
 //   title: Evening programme
 //   9918                 a step of 9918 Hz, the default length and waveform
-//   2479.5  5            2479,5 Hz for 5 minutes (2479 Hz sounds)
+//   2479.5  5            2479,5 Hz for 5 minutes
 //   152.2   0.5  sine    half a minute of a sine wave
 //   440     sine         the default length, as a sine wave
 //
 // The first line that is not blank gives the title, each later one a step:
 // FREQUENCY [MINUTES] [WAVEFORM], separated by blanks or tabs.
 //   FREQUENCY  20 to 20000 Hz, with up to three decimals after a point or a
-//              comma. The generator plays whole hertz: the decimals are
-//              shown, the whole part sounds.
+//              comma; the decimals sound too (the built-in programme's
+//              steps, which are not read from a file, sound whole hertz).
 //   MINUTES    0 to 35791, decimals allowed (rounded to the millisecond);
 //              0 waits for a key.
 //   WAVEFORM   sine, square, triangle, sawtooth or noise.
@@ -31,10 +31,11 @@
 
 struct ProgrammeStep {
   std::string frequency;  // nominal Hz as written, with a decimal point ("2479.5")
-  int16_t hertz = 0;      // the whole hertz the generator plays
+  int16_t hertz = 0;      // the whole hertz of the generator's Frequency
   std::string minutes;    // the step's own length as written; empty when it has none
   std::optional<int64_t> milliseconds;  // that length
   std::optional<TTGWave> waveform;      // the step's own waveform
+  int16_t thousandths = 0;  // sounded above `hertz`: a file's "880.5" is 500, the built-in steps' 0
 
   bool operator==(const ProgrammeStep&) const = default;
 };
@@ -66,6 +67,9 @@ std::string WriteProgramme(const Programme& programme);
 
 // The step's frequency as the progress dialog writes it: "2479,5 Hz.".
 std::string DialogText(const ProgrammeStep& step);
+// The step as the main window's status label names it while it plays:
+// "Generált frekvencia: 2479,5HZ" (no blank before the capital "HZ").
+std::string StatusText(const ProgrammeStep& step);
 
 // A length in minutes (0 to 35791, decimals allowed) as milliseconds, rounded
 // to the nearest; on failure the reason, and `milliseconds` is untouched.

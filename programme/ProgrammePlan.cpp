@@ -1,15 +1,23 @@
 #include "programme/ProgrammePlan.h"
 
+#include <algorithm>
 #include <cstdio>
 
 Plan MakePlan(const Programme& programme, int64_t defaultMilliseconds, TTGWave defaultWaveform, int from) {
   Plan plan{programme.title, static_cast<int>(programme.steps.size()), {}};
-  for (size_t i = static_cast<size_t>(from - 1); i < programme.steps.size(); ++i) {
-    const ProgrammeStep& step = programme.steps[i];
-    plan.steps.push_back({static_cast<int>(i + 1), DialogText(step), step.frequency, step.hertz,
-                          step.milliseconds.value_or(defaultMilliseconds), step.waveform.value_or(defaultWaveform)});
-  }
+  for (size_t i = static_cast<size_t>(from - 1); i < programme.steps.size(); ++i)
+    plan.steps.push_back(PlanStep(programme.steps[i], static_cast<int>(i + 1), defaultMilliseconds, defaultWaveform));
   return plan;
+}
+
+PlannedStep PlanStep(const ProgrammeStep& step, int number, int64_t defaultMilliseconds, TTGWave defaultWaveform) {
+  return {number,
+          DialogText(step),
+          step.frequency,
+          step.hertz,
+          step.milliseconds.value_or(defaultMilliseconds),
+          step.waveform.value_or(defaultWaveform),
+          step.thousandths};
 }
 
 int64_t TimedMilliseconds(const Plan& plan) {
@@ -40,9 +48,31 @@ std::string ClockText(int64_t milliseconds) {
   return out;
 }
 
+int16_t StepImageMilliseconds(const PlannedStep& step) {
+  if (step.thousandths == 0) return kStepImageMilliseconds;
+  // Cycles in L ms, in millionths: millihertz x L. Its distance to a whole
+  // number of cycles is the joint's error, which over L is how far the
+  // looped tone's frequency is from the step's: the least such error wins,
+  // the shortest L among equals.
+  constexpr int64_t kMillionth = 1000000;
+  const int64_t millihertz = int64_t{step.hertz} * 1000 + step.thousandths;
+  int16_t best = kStepImageMilliseconds;
+  int64_t bestError = kMillionth;
+  for (int64_t ms = kStepImageMilliseconds; ms <= TToneGen::kDurationRange.high && bestError > 0; ms += 10) {
+    const int64_t rest = millihertz * ms % kMillionth;
+    const int64_t error = std::min(rest, kMillionth - rest);
+    if (error * best < bestError * ms) {
+      bestError = error;
+      best = static_cast<int16_t>(ms);
+    }
+  }
+  return best;
+}
+
 void SetUpStep(TToneGen& generator, const PlannedStep& step) {
   generator.SetWaveform(step.waveform);
   generator.SetFrequency(step.hertz);
-  generator.SetDuration(kStepImageMilliseconds);
+  generator.SetFrequencyThousandths(step.thousandths);
+  generator.SetDuration(StepImageMilliseconds(step));
   generator.SetLoop(true);
 }

@@ -23,6 +23,9 @@ LongBool TToneGen::Prepare() {
   return SynthesizeWave(false);
 }
 
+// A new sound replaces whatever the process plays, and is marked busy with
+// it. After a rebuild (ReplaceImage stopped the sound) this stop changes
+// nothing; a Play of the same image while it sounds needs it.
 void TToneGen::StartPlayback() {
   Stop();
   ApplyVolume();

@@ -112,7 +112,7 @@ LongBool TToneGen::SynthesizeWave(LongBool WithEnvelope) {
   int32_t amplitudeSum = 0;
   for (const int16_t amplitude : FAMAmplitudes) amplitudeSum += amplitude;
   PassSpec passes[1 + kPartialRows];
-  passes[0] = {100 - amplitudeSum, FFrequency, FWaveform};
+  passes[0] = {100 - amplitudeSum, FFrequency, FWaveform, FFrequencyThousandths};
   for (int k = 0; k < kPartialRows; ++k) {
     int32_t amplitude = FAMAmplitudes[k];
     if (amplitudeSum > 100) amplitude = amplitude * 100 / amplitudeSum;

@@ -58,8 +58,10 @@ TToneGen::~TToneGen() {
   if (InstanceCount == 0 && !Designing() && SavedVolumeRead) waveOutSetVolume(FDeviceId, SavedVolume);
 }
 
-// The sound player may be reading the old image: it is stopped before the
-// image is released.
+// The sound player reads the image while it plays, so the old image is
+// silenced before it is released. In a programme run the step's tone has
+// already stopped (a tick, "Megszakít" or the dialog's close) and this stop
+// changes nothing; a Play while a tone sounds needs it.
 void TToneGen::ReplaceImage(uint8_t* block, int32_t size) {
   PlaySoundA(nullptr, nullptr, 0);
   ReleaseImage();
@@ -86,6 +88,11 @@ int16_t TToneGen::CheckRange(int16_t low, int16_t high, int16_t value) {
 void TToneGen::SetFrequency(int16_t value) {
   FWaveStale = true;
   FFrequency = CheckRange(kFrequencyRange.low, kFrequencyRange.high, value);
+}
+
+void TToneGen::SetFrequencyThousandths(int16_t value) {
+  FWaveStale = true;
+  FFrequencyThousandths = value < 0 ? int16_t{0} : value > 999 ? int16_t{999} : value;
 }
 
 void TToneGen::SetDuration(int16_t value) {

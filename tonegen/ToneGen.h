@@ -150,6 +150,15 @@ class TToneGen : public TComponent {
   int32_t SetNote(const std::string& note);
   float SetAMNote(TTGAMLevel level, const std::string& note);
 
+  // ---- Beyond the published interface ---------------------------------------
+  // Thousandths of a hertz that the tone itself sounds above Frequency, 0 to
+  // 999 (0 on a new generator, which then plays whole hertz exactly as
+  // before): a programme file's 880.5 Hz is Frequency 880 and 500 here.
+  // Values outside are clamped silently. Not stored with the component;
+  // partials given as multipliers multiply the whole Frequency.
+  int16_t FrequencyThousandths() const { return FFrequencyThousandths; }
+  void SetFrequencyThousandths(int16_t value);
+
   // ---- State, read-only ----------------------------------------------------
   bool WaveStale() const { return FWaveStale; }
   bool EnvelopeStale() const { return FEnvelopeStale; }
@@ -252,4 +261,5 @@ class TToneGen : public TComponent {
   TTGWave FAMWaveforms[kPartialRows] = {};
   float FAMFrequencies[kPartialRows] = {};
   int32_t FAMOctaves[kPartialRows] = {};
+  int16_t FFrequencyThousandths = 0;
 };

@@ -24,6 +24,11 @@ std::string ValueCases(const std::vector<OptionText>& options) {
   for (const OptionText& o : options) {
     const OptionValue value = ValueOf(o);
     const auto names = Spellings(o);
+    if (value.kind == OptionValue::kFile && !value.extension.empty()) {
+      arms += "                " + Join(names, " | ") + ")\n" + "                    _filedir '" +
+              std::string(value.extension) + "'\n" + "                    return\n" + "                    ;;\n";
+      continue;
+    }
     if (value.kind == OptionValue::kFile) files.insert(files.end(), names.begin(), names.end());
     if (value.kind == OptionValue::kAny) any.insert(any.end(), names.begin(), names.end());
     if (value.kind != OptionValue::kWords) continue;

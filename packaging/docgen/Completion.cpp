@@ -15,7 +15,7 @@ std::vector<OptionText> AcceptedOptions(const Command& command) {
 OptionValue ValueOf(const OptionText& option) {
   const std::string_view argument = option.argument;
   if (argument.empty()) return {OptionValue::kNone, {}};
-  if (argument.ends_with("FILE")) return {OptionValue::kFile, {}};
+  if (argument.ends_with("FILE")) return {OptionValue::kFile, {}, option.name == "programme" ? "orvanta" : ""};
   if (option.name == "waveform") return {OptionValue::kWords, {kWaveformNames.begin(), kWaveformNames.end()}};
   std::vector<std::string_view> words;
   for (size_t start = 0; start <= argument.size();) {

@@ -15,9 +15,11 @@ std::vector<OptionText> AcceptedOptions(const Command& command);
 struct OptionValue {
   enum Kind { kNone, kFile, kWords, kAny } kind;  // a switch, a file name, one of words, anything
   std::vector<std::string_view> words;
+  std::string_view extension = {};  // of the files offered, when a kind of file has one
 };
 
-// A placeholder ending in FILE takes a file name; the waveform its names; one
+// A placeholder ending in FILE takes a file name (--programme's: programme
+// files, *.orvanta); the waveform its names; one
 // of literal alternatives ("16|8") those; any other value cannot be guessed.
 OptionValue ValueOf(const OptionText& option);
 

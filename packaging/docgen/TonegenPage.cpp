@@ -86,7 +86,9 @@ std::string TonegenPage(std::string_view version, std::string_view date) {
       "tonegen render -o tone.wav --frequency 9918 --duration 3000 --waveform square\n"
       "tonegen store --frequency 9918 > preset.txt\n"
       "tonegen render -o tone.wav --load preset.txt --duration 500\n"
-      "tonegen play --note O5C# --envelope --volume 50\n"));
+      "tonegen play --note O5C# --envelope --volume 50\n"
+      "tonegen programme --print-builtin > mine.orvanta\n"
+      "tonegen programme --programme /usr/share/doc/orvanta/examples/evening.orvanta --list\n"));
 
   page.Section("SEE ALSO");
   page.Source(roff::Bold("orvanta") + "(1)\n");

@@ -31,7 +31,8 @@ std::string OptionDescription(const OptionText& o) {
   std::string described = "[" + Field(o.help, false) + "]";
   if (takesValue) {
     described += ":" + Field(o.argument, true) + ":";
-    if (value.kind == OptionValue::kFile) described += "_files";
+    if (value.kind == OptionValue::kFile)
+      described += value.extension.empty() ? std::string("_files") : "_files -g \"*." + std::string(value.extension) + "\"";
     if (value.kind == OptionValue::kWords) {
       described += "(";
       for (size_t i = 0; i < value.words.size(); ++i) described.append(i == 0 ? "" : " ").append(value.words[i]);

@@ -76,6 +76,31 @@ TEST(TonegenProgrammeTest, PlaysEachStepInTurnOnItsGrid) {
   EXPECT_NEAR(static_cast<double>(end - first) / 96.0, 3600, 60);
 }
 
+// A programme file's fractional frequency as heard: 880.5 Hz within
+// 0.01 Hz over a step that runs past its image's first loop (4 s), from
+// the rising zero crossings, each placed between its two samples.
+TEST(TonegenProgrammeTest, AFilesFractionalFrequencySoundsExactly) {
+  PulseServer& server = PulseServer::Get();
+  server.UseSink(alsa_test::kMono96k);
+  const std::string folder = server.Folder();
+  {
+    std::ofstream(folder + "/fraction.orvanta") << "title: fraction\n880.5 0.08 sine\n";
+  }
+  alsa_test::Recorder recorder(alsa_test::kMono96k);
+  const pid_t pid = alsa_test::Spawn({TONEGEN_PATH, "programme", "-p", folder + "/fraction.orvanta"}, "/dev/null",
+                                     folder + "/fraction.err");
+  EXPECT_EQ(alsa_test::Wait(pid), 0);
+  const std::vector<int16_t> rec = recorder.Finish();
+  const size_t first = alsa_test::FirstSound(rec), end = alsa_test::EndOfSound(rec);
+  ASSERT_LT(first + 96000 * 4, end) << "less than 4 s heard";
+  std::vector<double> rises;
+  for (size_t i = first + 9600; i < end - 9600; ++i)
+    if (rec[i - 1] < 0 && rec[i] >= 0) rises.push_back(static_cast<double>(i - 1) + -rec[i - 1] / double(rec[i] - rec[i - 1]));
+  ASSERT_GT(rises.size(), 3000u);
+  const double hertz = static_cast<double>(rises.size() - 1) * 96000.0 / (rises.back() - rises.front());
+  EXPECT_NEAR(hertz, 880.5, 0.01);
+}
+
 // --volume is the programme's own volume, as play's: the first step is
 // heard at it from its first cycle, and so is the next one.
 TEST(TonegenProgrammeTest, PlaysAtItsOwnVolumeFromTheFirstStep) {

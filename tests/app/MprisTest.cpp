@@ -74,6 +74,28 @@ TEST_F(MprisTest, EachStepOfARunIsATrackWithItsFrequencyStepAndLength) {
   }
 }
 
+// A programme file's run: its steps' frequencies and lengths, its step count
+// (with the suffix the number takes), its title as the album.
+TEST_F(MprisTest, AProgrammeFilesStepsAreTheTracksAndItsTitleTheAlbum) {
+  Programme programme;
+  ASSERT_FALSE(ReadProgramme("title: Esti program\n880.5 0.5\n440\n1000 sine\n", programme));
+  Form1->OpenProgramme(programme);
+  std::vector<QVariantMap> tracks;
+  RunProgramme([&](int) {
+    tracks.push_back(app::MprisPlayerProperties().value("Metadata").toMap());
+    Interrupt();
+  });
+  ASSERT_EQ(tracks.size(), 3u);
+  const char* titles[] = {"880,5 Hz.", "440 Hz.", "1000 Hz."};
+  const qlonglong lengths[] = {30000000, 180000000, 180000000};
+  for (size_t i = 0; i < tracks.size(); ++i) {
+    EXPECT_EQ(tracks[i].value("xesam:title").toString().toStdString(), titles[i]);
+    EXPECT_EQ(tracks[i].value("xesam:album").toString().toStdString(), "Esti program");
+    EXPECT_EQ(tracks[i].value("xesam:artist").toStringList(), QStringList{QString("%1. lépés a 3-ból").arg(i + 1)});
+    EXPECT_EQ(tracks[i].value("mpris:length").toLongLong(), lengths[i]);
+  }
+}
+
 // The run tells who follows it when each step begins and when it is over.
 TEST_F(MprisTest, TheRunReportsEachStepAndItsEnd) {
   std::vector<int> reported;

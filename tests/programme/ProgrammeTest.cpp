@@ -23,6 +23,7 @@ TEST(BuiltinProgrammeTest, HasTheWindowsStepsWithTheirDialogTextsAndWholeHertz) 
   for (size_t i = 0; i < builtin.steps.size(); ++i) {
     const ProgrammeStep& step = builtin.steps[i];
     EXPECT_EQ(DialogText(step), kBuiltinSteps[i].dialog) << "step " << i + 1;
+    EXPECT_EQ(StatusText(step), kBuiltinSteps[i].status) << "step " << i + 1;
     EXPECT_EQ(step.hertz, kBuiltinSteps[i].frequency) << "step " << i + 1;
     EXPECT_FALSE(step.milliseconds || step.waveform) << "step " << i + 1;
   }
@@ -36,7 +37,16 @@ TEST(BuiltinProgrammeTest, WrittenAsAFileReadsBackTheSame) {
   EXPECT_NE(text.find("title: Orvanta built-in programme\n9918\n9740\n"), std::string::npos) << text;
   const Programme back = Read(text);
   EXPECT_EQ(back.title, builtin.title);
-  EXPECT_EQ(back.steps, builtin.steps);
+  // The same steps, except that as a file's they sound their decimals.
+  ASSERT_EQ(back.steps.size(), builtin.steps.size());
+  for (size_t i = 0; i < back.steps.size(); ++i) {
+    ProgrammeStep whole = back.steps[i];
+    whole.thousandths = 0;
+    EXPECT_EQ(whole, builtin.steps[i]) << "step " << i + 1;
+    EXPECT_EQ(builtin.steps[i].thousandths, 0) << "step " << i + 1;
+  }
+  EXPECT_EQ(back.steps[4].thousandths, 500);   // 2479.5
+  EXPECT_EQ(back.steps[19].thousandths, 200);  // 152.2
 }
 
 TEST(ProgrammeFileTest, ReadsStepsWithTheirOwnLengthsAndWaveforms) {
@@ -54,10 +64,10 @@ TEST(ProgrammeFileTest, ReadsStepsWithTheirOwnLengthsAndWaveforms) {
   ASSERT_EQ(p.steps.size(), 6u);
   const ProgrammeStep expected[] = {
       {"9918", 9918, "", std::nullopt, std::nullopt},
-      {"2479.5", 2479, "5", 300000, std::nullopt},
-      {"152.2", 152, "0.5", 30000, tgSine},
+      {"2479.5", 2479, "5", 300000, std::nullopt, 500},
+      {"152.2", 152, "0.5", 30000, tgSine, 200},
       {"440", 440, "", std::nullopt, tgSawtooth},
-      {"20.125", 20, "0.0001", 6, std::nullopt},  // 6 ms: rounded to the millisecond
+      {"20.125", 20, "0.0001", 6, std::nullopt, 125},  // 6 ms: rounded to the millisecond
   };
   for (size_t i = 0; i < std::size(expected); ++i) EXPECT_EQ(p.steps[i], expected[i]) << "step " << i + 1;
   EXPECT_EQ(p.steps[5].frequency, "20000");

@@ -319,12 +319,13 @@ struct Settings {
   std::string name;
   ToneSettings tone;
   bool envelope = false;
+  int16_t thousandths = 0;  // of a hertz above the tone's frequency
 };
 
 std::string Describe(const Settings& s) {
   const ToneSettings& t = s.tone;
   std::ostringstream out;
-  out << s.name << ": " << t.frequency << " Hz, " << t.duration << " ms, wave " << int{t.waveform}
+  out << s.name << ": " << t.frequency << " Hz + " << s.thousandths << " mHz, " << t.duration << " ms, wave " << int{t.waveform}
       << (t.resolution == tg16Bit ? ", 16-bit" : ", 8-bit") << (t.quality == tgHiQ ? ", 96000" : ", 44100")
       << (t.stereo ? ", stereo" : ", mono") << (t.useMultiplier ? ", multipliers" : ", Hz");
   for (const ToneSettings::Partial& p : t.partials)
@@ -338,6 +339,7 @@ std::string Describe(const Settings& s) {
 std::string Compare(const Settings& s) {
   TToneGen g(nullptr);
   Apply(s.tone, g);
+  g.SetFrequencyThousandths(s.thousandths);
   if (!(s.envelope ? g.PrepareADSR() : g.Prepare())) return "the build failed";
   const std::vector<uint8_t> fast = Image(g);
   const std::vector<uint8_t> reference = ReferenceImage(g, s.envelope);
@@ -391,6 +393,18 @@ std::vector<Settings> NamedSettings() {
   SetRows(noise, {{20, 0.5f, tgNoise}, {20, 2.0f, tgSine}, {20, 1.5f, static_cast<TTGWave>(7)}});
   noise.envelope = true;
   cases.push_back(noise);
+  // Fractional frequencies: cycles of fractional length, as a whole-hertz
+  // tone whose rate does not divide by it has them.
+  for (const TTGWave wave : {tgSine, tgSquare, tgTriangle, tgSawtooth})
+    for (const TTGQuality quality : {tgHiQ, tgLoQ}) {
+      Settings s = Tone("fractional", 880, 4000, wave, tg16Bit, quality, wave == tgTriangle);
+      s.thousandths = 500;
+      cases.push_back(s);
+      s = Tone("fractional", 19999, 20, wave, tg8Bit, quality, false);
+      s.thousandths = 999;
+      s.envelope = true;
+      cases.push_back(s);
+    }
   Settings wrapping = Tone("unchecked amplitudes", 1234, 15, tgSquare, tg16Bit, tgLoQ, true);
   SetRows(wrapping, {{200, 1.0f, tgSawtooth}, {-100, 3.0f, tgSine}, {150, 0.25f, tgTriangle}});
   cases.push_back(wrapping);

@@ -29,11 +29,14 @@ struct Lcg {
 
 class Oscillator {
  public:
-  Oscillator(int32_t amplitude, int16_t frequency, uint8_t waveform, const Format& f)
+  // `thousandths` of a hertz above `frequency`: the rate over the exact
+  // frequency, both in thousandths, one rounding.
+  Oscillator(int32_t amplitude, int16_t frequency, uint8_t waveform, const Format& f, int16_t thousandths = 0)
       : kind_(std::min<uint8_t>(waveform, tgNoise)) {
     span_ = Keep(static_cast<long double>(int64_t{amplitude} * (f.is16Bit ? 65534 : 254)) / 100);
     low_ = Keep(static_cast<long double>(int64_t{amplitude} * (f.is16Bit ? -32767 : -127)) / 100);
-    spc_ = Keep(static_cast<long double>(f.rate100 * 100) / frequency);
+    spc_ = Keep(static_cast<long double>(int64_t{f.rate100} * 100 * 1000) /
+                static_cast<long double>(int64_t{frequency} * 1000 + thousandths));
     length_ = Trunc(spc_);
     half_ = Trunc(static_cast<long double>(spc_) + 0.5L) / 2;
     if (kind_ == tgSine) step_ = Keep(6.283185307179586477L / length_);
@@ -181,7 +184,7 @@ std::vector<uint8_t> ReferenceImage(const TToneGen& g, bool withEnvelope) {
   for (int k = 0; k < kPartialRows; ++k) sum += g.AMAmplitudes(k);
   Lcg random;
   uint8_t* data = image.data() + 44;
-  if (100 - sum > 0) MixPass(Oscillator(100 - sum, g.Frequency(), g.Waveform(), f), f, data, size, random);
+  if (100 - sum > 0) MixPass(Oscillator(100 - sum, g.Frequency(), g.Waveform(), f, g.FrequencyThousandths()), f, data, size, random);
   for (int k = 0; k < kPartialRows; ++k) {
     const int32_t amplitude = sum > 100 ? g.AMAmplitudes(k) * 100 / sum : g.AMAmplitudes(k);
     const int16_t frequency = PassFrequency(g, k);

@@ -125,6 +125,42 @@ TEST(SquareTest, ProgrammeTone9918HzFollowsTheExactFrequency) {
   EXPECT_EQ(runs, expected);
 }
 
+// A tone of 880.5 Hz: its cycles start at Trunc(n x 96000 / 880.5), so
+// four seconds hold 3522 whole cycles;
+// thousandths of 0 leave a whole-hertz image as it was.
+TEST(FractionalFrequencyTest, CyclesFollowTheExactFrequencyAndZeroChangesNothing) {
+  TToneGen g(nullptr);
+  Apply({880, 4000, tgSquare, tg16Bit, tgHiQ, false}, g);
+  g.SetFrequencyThousandths(500);
+  EXPECT_TRUE(g.WaveStale());
+  Build(g);
+  const std::vector<int> samples = Samples16(g, 0, 4 * 96000);
+  std::vector<int> starts;  // frames where a cycle's low half begins
+  for (size_t i = 0; i < samples.size(); ++i)
+    if (samples[i] < 0 && (i == 0 || samples[i - 1] > 0)) starts.push_back(static_cast<int>(i));
+  // 3522 x the cycle's length, rounded to a double, falls a hair short of
+  // 384000 frames: as with any whole-hertz tone whose product rounds so,
+  // the last frame opens a cycle (at its first level, as the loop's start).
+  ASSERT_EQ(starts.size(), 3523u);
+  EXPECT_EQ(starts.back(), 4 * 96000 - 1);
+  const double samplesPerCycle = static_cast<double>(96000.0L / 880.5L);
+  for (size_t n = 0; n < starts.size(); n += 97)
+    EXPECT_EQ(starts[n], static_cast<int>(static_cast<long double>(n) * samplesPerCycle)) << "cycle " << n + 1;
+
+  TToneGen whole(nullptr), cleared(nullptr);
+  Apply({880, 3000, tgSine, tg16Bit, tgHiQ, false}, whole);
+  Apply({880, 3000, tgSine, tg16Bit, tgHiQ, false}, cleared);
+  cleared.SetFrequencyThousandths(250);
+  cleared.SetFrequencyThousandths(0);
+  Build(whole);
+  Build(cleared);
+  EXPECT_EQ(Image(whole), Image(cleared));
+  for (const int16_t outside : {-1, 1000}) {
+    cleared.SetFrequencyThousandths(outside);
+    EXPECT_EQ(cleared.FrequencyThousandths(), outside < 0 ? 0 : 999);
+  }
+}
+
 struct EightBitCase {
   const char* name;
   TTGWave waveform;

@@ -9,6 +9,7 @@ struct PassSpec {
   int32_t amplitude;  // percent of full scale; the pass runs when > 0
   int16_t frequency;  // Hz; the pass runs when > 0
   uint8_t waveform;   // TTGWave ordinal; above tgNoise plays as noise
+  int16_t thousandths = 0;  // of a hertz above `frequency` (the tone only)
 };
 
 struct SampleFormat {

@@ -20,7 +20,11 @@ PassWave::PassWave(const PassSpec& pass, const SampleFormat& format)
   span_ = Keep(static_cast<long double>(pass.amplitude * fullScale) / 100);
   lowLevel_ = Keep(static_cast<long double>(pass.amplitude * bottom) / 100);
   // At least 44100 / 32767 frames: every cycle is one frame long or more.
-  samplesPerCycle_ = Keep(static_cast<long double>(format.rate100 * 100) / pass.frequency);
+  // The quotient is formed in thousandths of a hertz: both sides are whole
+  // numbers held exactly, and the division rounds once, so with no
+  // thousandths it is the very quotient of the rate by the whole hertz.
+  const int64_t millihertz = int64_t{pass.frequency} * 1000 + pass.thousandths;
+  samplesPerCycle_ = Keep(static_cast<long double>(int64_t{format.rate100} * 100000) / millihertz);
   const int64_t cycleLength = Trunc(samplesPerCycle_);
   halfCycle_ = Trunc(static_cast<long double>(samplesPerCycle_) + 0.5L) / 2;
   switch (kind_) {
