@@ -1,4 +1,4 @@
-// The sound side of play and programme, in tonegen-play (see PlayProgram.h
+// The sound side of play and programme, in tonegen-play (see Sound.h
 // and the commands' own files for what each does). Each command's values go
 // into its one generator, made once the device is set up: the first
 // generator of a process keeps the device volume and gives it back when it
@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "cli/ExportTerminal.h"
-#include "cli/PlayProgram.h"
+#include "cli/Sound.h"
 #include "cli/ProgrammePlayer.h"
 #include "cli/SoundDevice.h"
 #include "cli/StopSignals.h"

@@ -66,7 +66,7 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   return false;
 }
 
-int Render(std::span<char* const> args, char* const*) {
+int Render(std::span<char* const> args, const Sound&) {
   const std::vector<Option<ToneContext>> options = RenderOptions();
   if (AnswersHelpOrVersion(options, args)) return 0;
   TToneGen generator(nullptr);

@@ -11,7 +11,7 @@ namespace {
 
 std::vector<OptionText> StoreTexts() { return {}; }  // none of its own
 
-int Store(std::span<char* const> args, char* const*) {
+int Store(std::span<char* const> args, const Sound&) {
   if (AnswersHelpOrVersion(ToneOptions(), args)) return 0;
   TToneGen generator(nullptr);
   generator.SetName("ToneGen1");
