@@ -39,7 +39,7 @@ class Progress {
 
 }  // namespace
 
-RunEnd ExportProgramme(const Plan& plan, TToneGen& generator, bool envelope, const ExportSettings& settings) {
+RunEnd ExportProgramme(const Plan& plan, const ToneSettings& tone, bool envelope, const ExportSettings& settings) {
   const std::string shown = settings.path == "-" ? std::string("standard output") : Quoted(Printable(settings.path));
   Progress progress;
   StopSignals stops;
@@ -51,7 +51,7 @@ RunEnd ExportProgramme(const Plan& plan, TToneGen& generator, bool envelope, con
       [&progress](bool whole) { progress.End(whole); },
       [&stops] { return stops.Pending(); },
   };
-  const ExportEnd end = WriteExport(plan, generator, envelope, settings, shown, callbacks);
+  const ExportEnd end = WriteExport(plan, tone, envelope, settings, shown, callbacks);
   switch (end.kind) {
     case ExportEnd::Kind::kWritten:
       return {};

@@ -5,9 +5,9 @@
 // caller, ending it.
 #include "export/ProgrammeExport.h"
 #include "programme/ProgrammePlan.h"
-#include "tonegen/ToneGen.h"
+#include "tonegen/ToneSettings.h"
 
 // The status is 0 when the file is in place, 1 when it could not be
 // written, 2 for a plan or a format it cannot take; a stop signal (Ctrl-C,
 // SIGTERM) abandons the file. Says why on standard error.
-RunEnd ExportProgramme(const Plan& plan, TToneGen& generator, bool envelope, const ExportSettings& settings);
+RunEnd ExportProgramme(const Plan& plan, const ToneSettings& tone, bool envelope, const ExportSettings& settings);

@@ -83,19 +83,20 @@ int PlayTone(const PlayValues& values) {
 
 int SoundProgramme(const Plan& plan, const ProgrammeValues& values) {
   const StopSignals held;  // before any thread, and before the export's first write
-  const bool exporting = !values.exportPath.empty();
-  if (!exporting) {
-    if (const int status = CheckSoundDevice(values.device); status != 0) return status;
-    PrepareSoundDevice(values.device);
-  }
   RunEnd end;
+  if (!values.exportPath.empty()) {
+    // The export builds its samples from the settings: no generator, no
+    // sound device.
+    end = ExportProgramme(plan, values.tone.settings, values.envelope, {values.exportPath, values.flacLevel});
+    if (end.signal != 0) EndBySignal(end.signal);
+    return end.status;
+  }
+  if (const int status = CheckSoundDevice(values.device); status != 0) return status;
+  PrepareSoundDevice(values.device);
   {
     TToneGen generator(nullptr);
     Apply(values.tone, generator);
-    if (exporting)
-      end = ExportProgramme(plan, generator, values.envelope, {values.exportPath, values.flacLevel});
-    else
-      end = PlayProgramme(plan, generator, values.envelope);
+    end = PlayProgramme(plan, generator, values.envelope);
   }  // the generator stops the sound and gives the volume back
   platform::EndPlayback();  // the fade heard before the stream goes with the process
   if (end.signal != 0) EndBySignal(end.signal);

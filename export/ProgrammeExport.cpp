@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 
 #include "export/ExportFormat.h"
@@ -12,6 +13,7 @@
 #include "export/SoundFileSink.h"
 #include "export/WavSink.h"
 #include "platform/OutputFile.h"
+#include "tonegen/ToneSamples.h"
 
 namespace {
 
@@ -59,10 +61,10 @@ class Exporter {
   // `resampler`: each step's image goes through it first, when the format
   // is written at another rate than the tones'; `shape` is then the
   // resampled one.
-  Exporter(const Plan& plan, TToneGen& generator, bool envelope, const ExportShape& shape, LoopResampler* resampler,
+  Exporter(const Plan& plan, const ToneSettings& tone, bool envelope, const ExportShape& shape, LoopResampler* resampler,
            const ExportCallbacks& callbacks)
       : plan_(plan),
-        generator_(generator),
+        tone_(tone),
         envelope_(envelope),
         shape_(shape),
         resampler_(resampler),
@@ -71,9 +73,8 @@ class Exporter {
   // Writes every step to the sink; on a stop signal returns it.
   ExportEnd Write(ExportSink& sink) {
     for (size_t i = 0; i < plan_.steps.size(); ++i) {
-      SetUpStep(generator_, plan_.steps[i]);
-      if (!(envelope_ ? generator_.PrepareADSR() : generator_.Prepare())) return Failed("not enough memory for the image");
-      const uint8_t* image = generator_.GetDataBuffer() + kWaveHeaderSize;
+      if (!Build(StepSettings(tone_, plan_.steps[i]))) return Failed("not enough memory for the image");
+      const uint8_t* image = samples_.data();
       if (resampler_ != nullptr && (image = resampler_->Resample(image)) == nullptr) return Failed(resampler_->Error());
       const StepParts parts = SplitStep(shape_.stepFrames[i], shape_.imageFrames, shape_.fadeFrames);
       for (uint64_t loops = 0; loops < parts.loops;) {
@@ -98,6 +99,16 @@ class Exporter {
   }
 
  private:
+  // The step's samples into samples_, with the spare bytes the synthesis
+  // needs behind them.
+  bool Build(const ToneSettings& step) {
+    try {
+      samples_.resize(static_cast<size_t>(SampleBytes(step) + kSpareBytes));
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    return SynthesizeSamples(step, envelope_, samples_.data());
+  }
   void Progress(int step, bool final) { callbacks_.progress(step, plan_.count, written_, shape_.TotalFrames(), final); }
   ExportEnd Failed(const std::string& why) {
     ExportEnd end = CannotWrite(callbacks_, why);
@@ -110,12 +121,13 @@ class Exporter {
   }
 
   const Plan& plan_;
-  TToneGen& generator_;
+  const ToneSettings& tone_;
   const bool envelope_;
   const ExportShape& shape_;
   LoopResampler* resampler_;
   const ExportCallbacks& callbacks_;
   uint64_t written_ = 0;
+  std::vector<uint8_t> samples_;
 };
 
 }  // namespace
@@ -132,18 +144,18 @@ std::vector<uint64_t> StepFrames(const Plan& plan, uint32_t rate) {
   return frames;
 }
 
-ExportEnd WriteExport(const Plan& plan, TToneGen& generator, bool envelope, const ExportSettings& settings,
+ExportEnd WriteExport(const Plan& plan, const ToneSettings& tone, bool envelope, const ExportSettings& settings,
                       const std::string& shown, const ExportCallbacks& callbacks) {
   const auto format = FormatOfPath(settings.path);
   if (!format) return Refused(shown + ": the format comes from the extension: .wav, .flac, .ogg, .opus or .mp3");
   if (std::string why = PlanRefusal(plan); !why.empty()) return Refused(why);
   // The tones' own rate and samples, or the rate the format carries, with
   // each step's loop resampled to it in 16 bits.
-  const uint32_t toneRate = TToneGen::SampleRate(generator.Quality());
-  const int toneBits = TToneGen::SampleBits(generator.Resolution());
+  const uint32_t toneRate = TToneGen::SampleRate(tone.quality);
+  const int toneBits = TToneGen::SampleBits(tone.resolution);
   ExportShape shape;
   shape.rate = ExportRate(*format, toneRate);
-  shape.channels = generator.Stereo() ? 2 : 1;
+  shape.channels = tone.stereo ? 2 : 1;
   shape.bits = shape.rate == toneRate ? toneBits : 16;
   shape.imageFrames = static_cast<size_t>(shape.rate) * kStepImageMilliseconds / 1000;
   shape.fadeFrames = shape.rate * kFadeMilliseconds / 1000;
@@ -179,7 +191,7 @@ ExportEnd WriteExport(const Plan& plan, TToneGen& generator, bool envelope, cons
   else
     sink = MakeSoundFileSink(file, *format, shape, why);
   if (!sink) return CannotWrite(callbacks, why.empty() ? std::strerror(file.Error()) : why);
-  Exporter exporter(plan, generator, envelope, shape, resampler ? &*resampler : nullptr, callbacks);
+  Exporter exporter(plan, tone, envelope, shape, resampler ? &*resampler : nullptr, callbacks);
   const ExportEnd end = exporter.Write(*sink);
   sink.reset();
   if (end.kind != ExportEnd::Kind::kWritten) return end;  // `file` goes, and the old file stays as it was

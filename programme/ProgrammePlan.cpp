@@ -1,5 +1,6 @@
 #include "programme/ProgrammePlan.h"
 
+#include <algorithm>
 #include <cstdio>
 
 Plan MakePlan(const Programme& programme, int64_t defaultMilliseconds, TTGWave defaultWaveform, int from) {
@@ -45,4 +46,11 @@ void SetUpStep(TToneGen& generator, const PlannedStep& step) {
   generator.SetFrequency(step.hertz);
   generator.SetDuration(kStepImageMilliseconds);
   generator.SetLoop(true);
+}
+
+ToneSettings StepSettings(ToneSettings tone, const PlannedStep& step) {
+  tone.waveform = step.waveform;
+  tone.frequency = std::clamp(step.hertz, TToneGen::kFrequencyRange.low, TToneGen::kFrequencyRange.high);
+  tone.duration = kStepImageMilliseconds;
+  return tone;
 }

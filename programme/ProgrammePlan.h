@@ -9,6 +9,7 @@
 
 #include "programme/Programme.h"
 #include "tonegen/ToneGen.h"
+#include "tonegen/ToneSettings.h"
 
 struct PlannedStep {
   int number = 0;            // in the programme, from 1
@@ -47,3 +48,6 @@ struct RunEnd {
 // whole hertz in its waveform, repeated.
 constexpr int16_t kStepImageMilliseconds = 3000;
 void SetUpStep(TToneGen& generator, const PlannedStep& step);
+// The settings a step's image is built from without a generator (the
+// export): the run's `tone`, with what SetUpStep sets.
+ToneSettings StepSettings(ToneSettings tone, const PlannedStep& step);

@@ -20,6 +20,8 @@
 #include <optional>
 
 #include "tonegen/ToneGen.h"
+#include "tonegen/ToneSamples.h"
+#include "tonegen/ToneSettings.h"
 #include "tonegen/engine/EnvelopeFixedGain.h"
 #include "tonegen/engine/EnvelopeGain.h"
 #include "tonegen/engine/Extended.h"
@@ -202,16 +204,23 @@ LongBool TToneGen::PrepareADSR() {
 }
 
 void TToneGen::ApplyEnvelope(uint8_t* data, int32_t size, LongBool stereo) {
-  const bool is16 = FResolution == tg16Bit;
+  ShapeEnvelope(SettingsOf(*this), data, size, stereo);
+  FEnvelopeStale = false;
+  FWaveStale = false;
+  FPlainStale = true;
+}
+
+void ShapeEnvelope(const ToneSettings& s, uint8_t* data, int32_t size, bool stereo) {
+  const bool is16 = s.resolution == tg16Bit;
   const int32_t frameBytes = (is16 ? 2 : 1) * (stereo ? 2 : 1);
   // Positions are kept in 64 bits so that p + L + 1 cannot overflow for any
   // size; for every real image they equal the 32-bit values.
   const int64_t frameCount = size / frameBytes;
-  const Shares share = EffectiveShares(FAttack, FHold, FDecay, FRelease);
+  const Shares share = EffectiveShares(s.attack, s.hold, s.decay, s.release);
   const auto lengthOf = [&](int32_t percent) {
     return static_cast<int64_t>(percent) * size / (frameBytes * 100);
   };
-  const double sustainFactor = Keep(static_cast<long double>(FSustain) / 100);
+  const double sustainFactor = Keep(static_cast<long double>(s.sustain) / 100);
 
   int64_t p = 0;  // the frame at which the next phase starts
   const auto run = [&](Law law, int64_t length, double factor) {
@@ -222,15 +231,11 @@ void TToneGen::ApplyEnvelope(uint8_t* data, int32_t size, LongBool stereo) {
   if (const int64_t L = lengthOf(share.attack); L > 0) run(Law::Attack, L, Keep(1.0L / L));
   if (const int64_t L = lengthOf(share.hold); L > 0) run(Law::Hold, L, 0.0);
   if (const int64_t L = lengthOf(share.decay); L > 0)
-    run(Law::Decay, L, Keep((static_cast<long double>(100 - FSustain) / L) / 100));
+    run(Law::Decay, L, Keep((static_cast<long double>(100 - s.sustain) / L) / 100));
   // The sustain runs whenever it has a share, covering one frame at L = 0;
   // with no release it takes the rest of the data.
   if (share.sustain > 0)
     run(Law::Sustain, share.release > 0 ? lengthOf(share.sustain) : frameCount - p, sustainFactor);
   if (const int64_t L = frameCount - p; share.release > 0 && L > 0)
     run(Law::Release, L, Keep(static_cast<long double>(sustainFactor) / L));
-
-  FEnvelopeStale = false;
-  FWaveStale = false;
-  FPlainStale = true;
 }
