@@ -52,7 +52,7 @@ std::vector<OptionText> PlayTexts() { return Texts<ToneContext>(OwnOptions()); }
 
 int Play(std::span<char* const> args, const Sound& sound) {
   const std::vector<Option<ToneContext>> options = PlayOptions();
-  if (AnswersHelpOrVersion(options, args)) return 0;
+  if (AnswersHelpOrVersion("play", options, args)) return 0;
   if (const int status = sound.reach(); status != 0) return status;
   // Bad usage must not touch the device: the options are read on a scratch
   // generator while the silent backend is still in place (the first

@@ -175,7 +175,7 @@ int Settle(std::span<char* const> args, const Sound& sound, ToneContext& context
 }
 
 int RunProgramme(std::span<char* const> args, const Sound& sound) {
-  if (AnswersHelpOrVersion(ProgrammeOptions(), args)) return 0;
+  if (AnswersHelpOrVersion("programme", ProgrammeOptions(), args)) return 0;
   Plan plan;
   ProgrammeChoices choices;
   ProgrammeValues values;

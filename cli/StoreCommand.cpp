@@ -12,7 +12,7 @@ namespace {
 std::vector<OptionText> StoreTexts() { return {}; }  // none of its own
 
 int Store(std::span<char* const> args, const Sound&) {
-  if (AnswersHelpOrVersion(ToneOptions(), args)) return 0;
+  if (AnswersHelpOrVersion("store", ToneOptions(), args)) return 0;
   TToneGen generator(nullptr);
   generator.SetName("ToneGen1");
   ToneContext context(generator);
