@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
-#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -189,18 +188,7 @@ void CheckRanges(const component::ObjectEntry& entry) {
 
 std::string LoadPreset(TToneGen& generator, const std::string& path) {
   std::string text;
-  if (IsStandardInput(path)) {
-    // Read once: play checks its options on a scratch generator first.
-    static const std::pair<std::string, std::string> kRead = [] {
-      std::pair<std::string, std::string> read;
-      read.second = ReadPresetFile("-", read.first);
-      return read;
-    }();
-    if (!kRead.second.empty()) return kRead.second;
-    text = kRead.first;
-  } else if (std::string error = ReadPresetFile(path, text); !error.empty()) {
-    return error;
-  }
+  if (std::string error = ReadPresetFile(path, text); !error.empty()) return error;
   if (std::string error = CheckText(text); !error.empty()) return Shown(path) + ": " + error;
   RegisterToneGenClass();
   try {
