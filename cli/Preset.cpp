@@ -1,17 +1,13 @@
 #include "cli/Preset.h"
 
 #include <bit>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "cli/Options.h"
 #include "cli/Ranges.h"
+#include "cli/SmallFile.h"
 #include "component/Streaming.h"
 #include "tonegen/ToneGenClass.h"
 
@@ -31,26 +27,9 @@ std::string CannotRead(const std::string& path, int error) {
 
 // The whole file into text, or the reason it cannot be read.
 std::string ReadPresetFile(const std::string& path, std::string& text) {
-  const bool standardInput = IsStandardInput(path);
-  const int fd = standardInput ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return CannotRead(path, errno);
-  struct stat st {};
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    if (!standardInput) close(fd);
-    return CannotRead(path, EISDIR);
-  }
-  std::string error;
-  char chunk[1 << 16];
-  while (error.empty()) {
-    const ssize_t n = read(fd, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) error = CannotRead(path, errno);
-    if (n <= 0) break;
-    text.append(chunk, static_cast<size_t>(n));
-    if (text.size() > kLargestPreset) error = Shown(path) + ": larger than 1 MiB, not a stored description";
-  }
-  if (!standardInput) close(fd);
-  return error;
+  if (const int error = ReadSmallFile(path, kLargestPreset, text); error != 0) return CannotRead(path, error);
+  if (text.size() > kLargestPreset) return Shown(path) + ": larger than 1 MiB, not a stored description";
+  return {};
 }
 
 // Bytes in the UTF-8 sequence at text[i], 0 when it is malformed. The
