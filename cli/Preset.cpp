@@ -1,6 +1,5 @@
 #include "cli/Preset.h"
 
-#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -9,6 +8,7 @@
 #include "cli/Ranges.h"
 #include "cli/SmallFile.h"
 #include "component/Streaming.h"
+#include "tonegen/PartialTable.h"
 #include "tonegen/ToneGenClass.h"
 
 namespace {
@@ -114,29 +114,22 @@ std::string CheckNumber(const component::Value& value, const Range& range) {
   return {};
 }
 
-uint32_t Field(const component::Binary& data, size_t offset) {
-  return data[offset] | (data[offset + 1] << 8) | (data[offset + 2] << 16) |
-         (static_cast<uint32_t>(data[offset + 3]) << 24);
-}
-
 // The partial table's rows keep to the ranges of --partial. A payload cut
 // short is left to the streaming, which reports it.
 std::string CheckPartialTable(const component::Binary& data) {
-  if (data.size() < 4) return {};
-  const auto last = static_cast<int32_t>(Field(data, 0));
+  if (data.size() < kPartialFieldBytes) return {};
+  const auto last = static_cast<int32_t>(DecodePartialField(data.data()));
   if (last >= kPartialRows)
     return "holds rows 0.." + std::to_string(last) + ", the partial table has rows 0.." +
            std::to_string(kPartialRows - 1);
-  for (int32_t r = 0; r <= last && 4 + 12 * static_cast<size_t>(r) + 12 <= data.size(); ++r) {
-    const size_t at = 4 + 12 * static_cast<size_t>(r);
+  for (int32_t r = 0; r <= last && PartialRowOffset(static_cast<size_t>(r)) + kPartialRowBytes <= data.size(); ++r) {
+    const StoredPartialRow stored = DecodePartialRow(data.data() + PartialRowOffset(static_cast<size_t>(r)));
     const std::string row = "row " + std::to_string(r) + ": ";
-    const auto amplitude = static_cast<int32_t>(Field(data, at));
-    if (!Contains(kPercentRange, static_cast<long long>(amplitude)))
-      return row + "amplitude " + NotWithin(std::to_string(amplitude), kPercentRange);
-    const uint32_t wave = Field(data, at + 4);
-    if (!Contains(kWaveformRange, static_cast<long long>(wave)))
-      return row + "waveform " + NotWithin(std::to_string(wave), kWaveformRange);
-    const auto frequency = static_cast<double>(std::bit_cast<float>(Field(data, at + 8)));
+    if (!Contains(kPercentRange, static_cast<long long>(stored.amplitude)))
+      return row + "amplitude " + NotWithin(std::to_string(stored.amplitude), kPercentRange);
+    if (!Contains(kWaveformRange, static_cast<long long>(stored.waveform)))
+      return row + "waveform " + NotWithin(std::to_string(stored.waveform), kWaveformRange);
+    const auto frequency = static_cast<double>(stored.frequency);
     if (!Contains(kPartialFrequencyRange, frequency))
       return row + "frequency " + NotWithin(ShownNumber(frequency), kPartialFrequencyRange);
   }
