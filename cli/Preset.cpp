@@ -8,6 +8,7 @@
 #include "cli/Ranges.h"
 #include "cli/SmallFile.h"
 #include "component/Streaming.h"
+#include "component/Utf8.h"
 #include "tonegen/PartialTable.h"
 #include "tonegen/ToneGenClass.h"
 
@@ -32,30 +33,6 @@ std::string ReadPresetFile(const std::string& path, std::string& text) {
   return {};
 }
 
-// Bytes in the UTF-8 sequence at text[i], 0 when it is malformed. The
-// range of the second byte rules out overlong forms, surrogates and values
-// past U+10FFFF.
-size_t Utf8Length(std::string_view text, size_t i) {
-  const auto byte = [&](size_t k) { return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0u; };
-  const unsigned lead = byte(0);
-  if (lead < 0xC2 || lead > 0xF4) return 0;
-  size_t length = 2;
-  unsigned low = 0x80, high = 0xBF;
-  if (lead >= 0xF0) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else if (lead >= 0xE0) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  }
-  if (byte(1) < low || byte(1) > high) return 0;
-  for (size_t k = 2; k < length; ++k)
-    if (byte(k) < 0x80 || byte(k) > 0xBF) return 0;
-  return length;
-}
-
 // A stored description is UTF-8 text: no control characters but tab and
 // line ends. "" when it is, else the first line that is not.
 std::string CheckText(std::string_view text) {
@@ -69,7 +46,7 @@ std::string CheckText(std::string_view text) {
       char byte[8];
       std::snprintf(byte, sizeof byte, "0x%02X", c);
       return "line " + std::to_string(line) + ": binary data (byte " + byte + "), not a stored description";
-    } else if (c >= 0x80 && (length = Utf8Length(text, i)) == 0) {
+    } else if (c >= 0x80 && (length = component::Utf8SequenceLength(text.substr(i))) == 0) {
       return "line " + std::to_string(line) + ": not UTF-8 text";
     }
     i += length;
