@@ -9,7 +9,7 @@
 #include "export/ExportFormat.h"
 #include "export/FlacSink.h"
 #include "export/LoopResampler.h"
-#include "export/Samples.h"
+#include "platform/Samples.h"
 #include "export/SoundFileSink.h"
 #include "export/WavSink.h"
 #include "platform/OutputFile.h"
@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr uint32_t kFadeMilliseconds = 5;
 constexpr uint64_t kLoopsBetweenChecks = 8;  // about 24 s of sound, a few ms to write
 
 ExportEnd Refused(std::string why) { return {ExportEnd::Kind::kRefused, std::move(why), 0}; }
@@ -48,9 +47,9 @@ std::vector<uint8_t> StepRest(const uint8_t* image, const ExportShape& shape, co
     uint8_t* to = rest.data() + frame * bytes;
     const uint64_t left = parts.rest - frame;  // fades while left <= fade
     for (size_t s = 0; s < samples; ++s) {
-      int32_t value = SampleAt(from, s, shape.bits);
-      if (left <= parts.fade) value = static_cast<int32_t>(value * static_cast<int64_t>(left) / int64_t(parts.fade + 1));
-      PutSample(to, s, shape.bits, value);
+      int32_t value = platform::SampleAt(from, s, shape.bits);
+      if (left <= parts.fade) value = platform::FadedSample(value, left, parts.fade);
+      platform::PutSample(to, s, shape.bits, value);
     }
   }
   return rest;
@@ -158,7 +157,7 @@ ExportEnd WriteExport(const Plan& plan, const ToneSettings& tone, bool envelope,
   shape.channels = tone.stereo ? 2 : 1;
   shape.bits = shape.rate == toneRate ? toneBits : 16;
   shape.imageFrames = static_cast<size_t>(shape.rate) * kStepImageMilliseconds / 1000;
-  shape.fadeFrames = shape.rate * kFadeMilliseconds / 1000;
+  shape.fadeFrames = platform::FadeFrames(shape.rate);
   shape.title = plan.title;
   std::optional<LoopResampler> resampler;
   if (shape.rate != toneRate) {

@@ -16,9 +16,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 
+#include "platform/Samples.h"
 #include "tonegen/ToneGen.h"
 #include "tonegen/ToneSamples.h"
 #include "tonegen/ToneSettings.h"
@@ -54,36 +54,20 @@ Shares EffectiveShares(int32_t attack, int32_t hold, int32_t decay, int32_t rele
   return s;
 }
 
-// The frames of the sample data: 16-bit signed little-endian or 8-bit
-// unsigned (128 = zero) samples, one or two channels. Samples go through
-// memcpy as native words (little-endian here), at any alignment.
+// The frames of the sample data, one or two channels, by the sample
+// conversions (platform/Samples.h) at a width fixed for the walk.
 template <bool Is16, bool Stereo>
 struct Frames {
-  static constexpr int kSampleBytes = Is16 ? 2 : 1;
-  static constexpr int kFrameBytes = Stereo ? 2 * kSampleBytes : kSampleBytes;
+  static constexpr int kBits = Is16 ? 16 : 8;
+  static constexpr int kChannels = Stereo ? 2 : 1;
+  static constexpr int kFrameBytes = kChannels * kBits / 8;
   uint8_t* data;
 
-  int32_t Left(int64_t frame) const {
-    const uint8_t* p = data + frame * kFrameBytes;
-    if constexpr (Is16) {
-      int16_t sample;
-      std::memcpy(&sample, p, sizeof sample);
-      return sample;
-    } else {
-      return static_cast<int32_t>(p[0]) - 128;
-    }
-  }
+  int32_t Left(int64_t frame) const { return platform::SampleAt(data, static_cast<size_t>(frame * kChannels), kBits); }
 
   void Set(int64_t frame, int32_t value) const {
-    uint8_t* p = data + frame * kFrameBytes;
-    for (int channel = 0; channel < (Stereo ? 2 : 1); ++channel, p += kSampleBytes) {
-      if constexpr (Is16) {
-        const auto sample = static_cast<int16_t>(value);
-        std::memcpy(p, &sample, sizeof sample);
-      } else {
-        p[0] = static_cast<uint8_t>(value + 128);
-      }
-    }
+    for (int channel = 0; channel < kChannels; ++channel)
+      platform::PutSample(data, static_cast<size_t>(frame * kChannels + channel), kBits, value);
   }
 };
 
