@@ -82,12 +82,12 @@ int PlayTone(const PlayValues& values) {
 }
 
 int SoundProgramme(const Plan& plan, const ProgrammeValues& values) {
-  const StopSignals held;  // before any thread, and before the export's first write
+  StopSignals held;  // once for the run or the export: before any thread, and before the export's first write
   RunEnd end;
   if (!values.exportPath.empty()) {
     // The export builds its samples from the settings: no generator, no
     // sound device.
-    end = ExportProgramme(plan, values.tone.settings, values.envelope, {values.exportPath, values.flacLevel});
+    end = ExportProgramme(plan, values.tone.settings, values.envelope, {values.exportPath, values.flacLevel}, held);
     if (end.signal != 0) EndBySignal(end.signal);
     return end.status;
   }
