@@ -26,16 +26,17 @@ class TForm1 : public TForm {
   static constexpr const char* kDescription = ":/forms/Unit1.form";
   explicit TForm1(TComponent* Owner);
 
-  TButton* Button2 = nullptr;
-  TImage* Image1 = nullptr;
-  TRadioGroup* RadioGroup1 = nullptr;
-  TLabel* Label1 = nullptr;
-  TTimer* Timer1 = nullptr;
-  TToneGen* ToneGen1 = nullptr;
-  TButton* Button5 = nullptr;
-  TEdit* Edit1 = nullptr;
-  TLabel* Label2 = nullptr;
-  TLabel* Label3 = nullptr;
+  // The stored form (Unit1.form) names the fields; each is what it shows.
+  TButton* Button2 = nullptr;          // "Információ": opens the information window (Form3)
+  TImage* Image1 = nullptr;            // the picture above the status line
+  TRadioGroup* RadioGroup1 = nullptr;  // "Hullámforma": square (0, the default) or sine (1)
+  TLabel* Label1 = nullptr;            // the status line: the step playing, then "End"
+  TTimer* Timer1 = nullptr;            // ends the running step after its minutes
+  TToneGen* ToneGen1 = nullptr;        // the program's one tone generator, looping each step's tone
+  TButton* Button5 = nullptr;          // "Frekvencia generálás": starts the programme
+  TEdit* Edit1 = nullptr;              // the minutes each step lasts ("3")
+  TLabel* Label2 = nullptr;            // "Perc / frekvencia", the caption of Edit1
+  TLabel* Label3 = nullptr;            // "(3 perc alapbeállítás)", the minutes' default
 
   void RadioGroup1Click(TComponent* Sender);
   void Button5Click(TComponent* Sender);

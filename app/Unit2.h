@@ -12,10 +12,11 @@ class Tforminf : public TForm {
   static constexpr const char* kDescription = ":/forms/Unit2.form";
   explicit Tforminf(TComponent* Owner);
 
-  TLabel* Label1 = nullptr;
-  TProgressBar* ProgressBar1 = nullptr;
-  TButton* Button1 = nullptr;
-  TLabel* Label2 = nullptr;
+  // The stored form (Unit2.form) names the fields; each is what it shows.
+  TLabel* Label1 = nullptr;              // the frequency playing, as "2479,5 Hz."
+  TProgressBar* ProgressBar1 = nullptr;  // the progress through the programme: 5 a step, 0..100
+  TButton* Button1 = nullptr;            // "Megszakít": cuts the step short
+  TLabel* Label2 = nullptr;              // "Generált frekvencia:", the caption of Label1
 
   void Button1Click(TComponent* Sender);
   void FormClose(TComponent* Sender, TCloseAction& Action);

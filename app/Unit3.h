@@ -11,8 +11,9 @@ class TForm3 : public TForm {
   static constexpr const char* kDescription = ":/forms/Unit3.form";
   explicit TForm3(TComponent* Owner);
 
-  TMemo* Memo1 = nullptr;
-  TLabel* Label1 = nullptr;
+  // The stored form (Unit3.form) names the fields; each is what it shows.
+  TMemo* Memo1 = nullptr;   // the fixed text about the program
+  TLabel* Label1 = nullptr;  // the maker's web address, a link: blue under the pointer, opened by a click
 
   void Label1MouseMove(TComponent* Sender, TShiftState Shift, int X, int Y);
   void FormMouseMove(TComponent* Sender, TShiftState Shift, int X, int Y);

@@ -8,14 +8,17 @@
 
 #include "cli/Options.h"
 
+struct Sound;  // Sound.h
+
 struct Command {
   std::string_view name;
   std::string_view synopsis;  // what follows "tonegen " on the usage line
   std::string_view about;     // a paragraph for the usage text
   bool shapesTone;  // takes the options that shape a tone (ToneOptions.h)
   std::vector<OptionText> (*options)();  // its own options
-  // args: the words after the command; argv: the whole command line.
-  int (*run)(std::span<char* const> args, char* const* argv);
+  // args: the words after the command; sound: this build's sound side,
+  // for the commands that sound.
+  int (*run)(std::span<char* const> args, const Sound& sound);
 };
 
 // render, store, play, programme, in the order the usage text lists them.

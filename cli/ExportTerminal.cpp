@@ -39,10 +39,10 @@ class Progress {
 
 }  // namespace
 
-RunEnd ExportProgramme(const Plan& plan, TToneGen& generator, bool envelope, const ExportSettings& settings) {
+RunEnd ExportProgramme(const Plan& plan, const ToneSettings& tone, bool envelope, const ExportSettings& settings,
+                       StopSignals& stops) {
   const std::string shown = settings.path == "-" ? std::string("standard output") : Quoted(Printable(settings.path));
   Progress progress;
-  StopSignals stops;
   const ExportCallbacks callbacks{
       [](const std::string& note) { std::fprintf(stderr, "tonegen: %s\n", note.c_str()); },
       [&progress](int step, int count, uint64_t done, uint64_t total, bool final) {
@@ -51,7 +51,7 @@ RunEnd ExportProgramme(const Plan& plan, TToneGen& generator, bool envelope, con
       [&progress](bool whole) { progress.End(whole); },
       [&stops] { return stops.Pending(); },
   };
-  const ExportEnd end = WriteExport(plan, generator, envelope, settings, shown, callbacks);
+  const ExportEnd end = WriteExport(plan, tone, envelope, settings, shown, callbacks);
   switch (end.kind) {
     case ExportEnd::Kind::kWritten:
       return {};

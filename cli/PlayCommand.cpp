@@ -10,13 +10,14 @@
 // device) or stops playing (the server went away), one line on stderr says
 // why, in the sound system's words, and the exit status is 1. The tool is
 // built twice: tonegen, static and without the sound device, hands play
-// over to tonegen-play, which has it (see PlayProgram.h, PlaySound.cpp).
+// over to tonegen-play, which has it (see Sound.h), before it reads a
+// preset (--load - reads standard input, which the companion then needs).
 #include <iterator>
 #include <vector>
 
 #include "cli/Command.h"
-#include "cli/PlayProgram.h"
 #include "cli/Ranges.h"
+#include "cli/Sound.h"
 #include "cli/ToneOptions.h"
 #include "cli/Usage.h"
 
@@ -49,12 +50,10 @@ std::vector<Option<ToneContext>> PlayOptions() {
 
 std::vector<OptionText> PlayTexts() { return Texts<ToneContext>(OwnOptions()); }
 
-// argv is the whole command line, for the hand-over to the companion.
-int Play(std::span<char* const> args, char* const* argv) {
+int Play(std::span<char* const> args, const Sound& sound) {
   const std::vector<Option<ToneContext>> options = PlayOptions();
-  if (AnswersHelpOrVersion(options, args)) return 0;
-  if constexpr (kSoundSide == SoundSide::kCompanion) return RunPlayProgram(argv);
-  if constexpr (kSoundSide == SoundSide::kNone) return PlayTone({});  // says why not
+  if (AnswersHelpOrVersion("play", options, args)) return 0;
+  if (const int status = sound.reach(); status != 0) return status;
   // Bad usage must not touch the device: the options are read on a scratch
   // generator while the silent backend is still in place (the first
   // generator of a process keeps the device volume), into the values that
@@ -67,7 +66,7 @@ int Play(std::span<char* const> args, char* const* argv) {
     if (std::string error = ApplyNotes(context); !error.empty()) return UsageError(error);
     values = {ValuesOf(context), context.envelope, context.loop, context.device};
   }
-  return PlayTone(values);
+  return sound.playTone(values);
 }
 
 }  // namespace

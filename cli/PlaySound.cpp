@@ -1,4 +1,4 @@
-// The sound side of play and programme, in tonegen-play (see PlayProgram.h
+// The sound side of play and programme, in tonegen-play (see Sound.h
 // and the commands' own files for what each does). Each command's values go
 // into its one generator, made once the device is set up: the first
 // generator of a process keeps the device volume and gives it back when it
@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "cli/ExportTerminal.h"
-#include "cli/PlayProgram.h"
+#include "cli/Sound.h"
 #include "cli/ProgrammePlayer.h"
 #include "cli/SoundDevice.h"
 #include "cli/StopSignals.h"
@@ -82,20 +82,21 @@ int PlayTone(const PlayValues& values) {
 }
 
 int SoundProgramme(const Plan& plan, const ProgrammeValues& values) {
-  const StopSignals held;  // before any thread, and before the export's first write
-  const bool exporting = !values.exportPath.empty();
-  if (!exporting) {
-    if (const int status = CheckSoundDevice(values.device); status != 0) return status;
-    PrepareSoundDevice(values.device);
-  }
+  StopSignals held;  // once for the run or the export: before any thread, and before the export's first write
   RunEnd end;
+  if (!values.exportPath.empty()) {
+    // The export builds its samples from the settings: no generator, no
+    // sound device.
+    end = ExportProgramme(plan, values.tone.settings, values.envelope, {values.exportPath, values.flacLevel}, held);
+    if (end.signal != 0) EndBySignal(end.signal);
+    return end.status;
+  }
+  if (const int status = CheckSoundDevice(values.device); status != 0) return status;
+  PrepareSoundDevice(values.device);
   {
     TToneGen generator(nullptr);
     Apply(values.tone, generator);
-    if (exporting)
-      end = ExportProgramme(plan, generator, values.envelope, {values.exportPath, values.flacLevel});
-    else
-      end = PlayProgramme(plan, generator, values.envelope);
+    end = PlayProgramme(plan, generator, values.envelope);
   }  // the generator stops the sound and gives the volume back
   platform::EndPlayback();  // the fade heard before the stream goes with the process
   if (end.signal != 0) EndBySignal(end.signal);

@@ -1,19 +1,15 @@
 #include "cli/Preset.h"
 
-#include <bit>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
-#include <utility>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "cli/Options.h"
 #include "cli/Ranges.h"
+#include "platform/SmallFile.h"
 #include "component/Streaming.h"
+#include "component/Utf8.h"
+#include "tonegen/PartialTable.h"
 #include "tonegen/ToneGenClass.h"
 
 namespace {
@@ -32,50 +28,9 @@ std::string CannotRead(const std::string& path, int error) {
 
 // The whole file into text, or the reason it cannot be read.
 std::string ReadPresetFile(const std::string& path, std::string& text) {
-  const bool standardInput = IsStandardInput(path);
-  const int fd = standardInput ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return CannotRead(path, errno);
-  struct stat st {};
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    if (!standardInput) close(fd);
-    return CannotRead(path, EISDIR);
-  }
-  std::string error;
-  char chunk[1 << 16];
-  while (error.empty()) {
-    const ssize_t n = read(fd, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) error = CannotRead(path, errno);
-    if (n <= 0) break;
-    text.append(chunk, static_cast<size_t>(n));
-    if (text.size() > kLargestPreset) error = Shown(path) + ": larger than 1 MiB, not a stored description";
-  }
-  if (!standardInput) close(fd);
-  return error;
-}
-
-// Bytes in the UTF-8 sequence at text[i], 0 when it is malformed. The
-// range of the second byte rules out overlong forms, surrogates and values
-// past U+10FFFF.
-size_t Utf8Length(std::string_view text, size_t i) {
-  const auto byte = [&](size_t k) { return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0u; };
-  const unsigned lead = byte(0);
-  if (lead < 0xC2 || lead > 0xF4) return 0;
-  size_t length = 2;
-  unsigned low = 0x80, high = 0xBF;
-  if (lead >= 0xF0) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else if (lead >= 0xE0) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  }
-  if (byte(1) < low || byte(1) > high) return 0;
-  for (size_t k = 2; k < length; ++k)
-    if (byte(k) < 0x80 || byte(k) > 0xBF) return 0;
-  return length;
+  if (const int error = ReadSmallFile(path, kLargestPreset, text); error != 0) return CannotRead(path, error);
+  if (text.size() > kLargestPreset) return Shown(path) + ": larger than 1 MiB, not a stored description";
+  return {};
 }
 
 // A stored description is UTF-8 text: no control characters but tab and
@@ -91,7 +46,7 @@ std::string CheckText(std::string_view text) {
       char byte[8];
       std::snprintf(byte, sizeof byte, "0x%02X", c);
       return "line " + std::to_string(line) + ": binary data (byte " + byte + "), not a stored description";
-    } else if (c >= 0x80 && (length = Utf8Length(text, i)) == 0) {
+    } else if (c >= 0x80 && (length = component::Utf8SequenceLength(text.substr(i))) == 0) {
       return "line " + std::to_string(line) + ": not UTF-8 text";
     }
     i += length;
@@ -136,29 +91,22 @@ std::string CheckNumber(const component::Value& value, const Range& range) {
   return {};
 }
 
-uint32_t Field(const component::Binary& data, size_t offset) {
-  return data[offset] | (data[offset + 1] << 8) | (data[offset + 2] << 16) |
-         (static_cast<uint32_t>(data[offset + 3]) << 24);
-}
-
 // The partial table's rows keep to the ranges of --partial. A payload cut
 // short is left to the streaming, which reports it.
 std::string CheckPartialTable(const component::Binary& data) {
-  if (data.size() < 4) return {};
-  const auto last = static_cast<int32_t>(Field(data, 0));
+  if (data.size() < kPartialFieldBytes) return {};
+  const auto last = static_cast<int32_t>(DecodePartialField(data.data()));
   if (last >= kPartialRows)
     return "holds rows 0.." + std::to_string(last) + ", the partial table has rows 0.." +
            std::to_string(kPartialRows - 1);
-  for (int32_t r = 0; r <= last && 4 + 12 * static_cast<size_t>(r) + 12 <= data.size(); ++r) {
-    const size_t at = 4 + 12 * static_cast<size_t>(r);
+  for (int32_t r = 0; r <= last && PartialRowOffset(static_cast<size_t>(r)) + kPartialRowBytes <= data.size(); ++r) {
+    const StoredPartialRow stored = DecodePartialRow(data.data() + PartialRowOffset(static_cast<size_t>(r)));
     const std::string row = "row " + std::to_string(r) + ": ";
-    const auto amplitude = static_cast<int32_t>(Field(data, at));
-    if (!Contains(kPercentRange, static_cast<long long>(amplitude)))
-      return row + "amplitude " + NotWithin(std::to_string(amplitude), kPercentRange);
-    const uint32_t wave = Field(data, at + 4);
-    if (!Contains(kWaveformRange, static_cast<long long>(wave)))
-      return row + "waveform " + NotWithin(std::to_string(wave), kWaveformRange);
-    const auto frequency = static_cast<double>(std::bit_cast<float>(Field(data, at + 8)));
+    if (!Contains(kPercentRange, static_cast<long long>(stored.amplitude)))
+      return row + "amplitude " + NotWithin(std::to_string(stored.amplitude), kPercentRange);
+    if (!Contains(kWaveformRange, static_cast<long long>(stored.waveform)))
+      return row + "waveform " + NotWithin(std::to_string(stored.waveform), kWaveformRange);
+    const auto frequency = static_cast<double>(stored.frequency);
     if (!Contains(kPartialFrequencyRange, frequency))
       return row + "frequency " + NotWithin(ShownNumber(frequency), kPartialFrequencyRange);
   }
@@ -189,18 +137,7 @@ void CheckRanges(const component::ObjectEntry& entry) {
 
 std::string LoadPreset(TToneGen& generator, const std::string& path) {
   std::string text;
-  if (IsStandardInput(path)) {
-    // Read once: play checks its options on a scratch generator first.
-    static const std::pair<std::string, std::string> kRead = [] {
-      std::pair<std::string, std::string> read;
-      read.second = ReadPresetFile("-", read.first);
-      return read;
-    }();
-    if (!kRead.second.empty()) return kRead.second;
-    text = kRead.first;
-  } else if (std::string error = ReadPresetFile(path, text); !error.empty()) {
-    return error;
-  }
+  if (std::string error = ReadPresetFile(path, text); !error.empty()) return error;
   if (std::string error = CheckText(text); !error.empty()) return Shown(path) + ": " + error;
   RegisterToneGenClass();
   try {

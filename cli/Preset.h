@@ -6,8 +6,7 @@
 #include "tonegen/ToneGen.h"
 
 // Fills the generator from the stored description in the file ("-": standard
-// input, read once however often it is loaded; one object of
-// class TToneGen, UTF-8 text of at most 1 MiB), whose values keep to the
+// input; one object of class TToneGen, UTF-8 text of at most 1 MiB), whose values keep to the
 // ranges the options keep to (Ranges.h). Returns an error message naming the
 // file and the reason (the system's, or the line, the property and what is
 // wrong with it); empty on success, when the generator holds the preset.

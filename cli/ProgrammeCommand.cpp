@@ -1,10 +1,11 @@
 // tonegen programme: the window's programme, or one from a programme file,
 // played from a terminal, listed, or exported as one audio file.
 //
-// --list and --print-builtin only print. Playing and the export need the
-// sound device and the sound-file libraries, which the static tonegen cannot
-// link: it hands the command line over to its companion, which reads it once
-// (see PlayProgram.h).
+// --list and --print-builtin only print, in whichever build runs. Playing
+// and the export need the sound device and the sound-file libraries, which
+// the static tonegen cannot link: once the options are read and checked, and
+// before the programme file is (it may be standard input), it hands the
+// command line over to its companion (see Sound.h).
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,12 +14,12 @@
 #include <vector>
 
 #include "cli/Command.h"
-#include "cli/PlayProgram.h"
 #include "export/ExportFormat.h"
 #include "cli/ProgrammeList.h"
 #include "programme/ProgrammePlan.h"
 #include "cli/ProgrammeSource.h"
 #include "cli/Ranges.h"
+#include "cli/Sound.h"
 #include "cli/ToneOptions.h"
 #include "cli/Usage.h"
 
@@ -148,14 +149,17 @@ std::string NothingDropped(const ToneContext& c, const ProgrammeChoices& p) {
 }
 
 // The command line into `context` and `p`, and the plan; 0, or the exit
-// status of a failure after saying why.
-int Settle(std::span<char* const> args, ToneContext& context, ProgrammeChoices& p, Plan& plan) {
+// status of a failure after saying why. Where the run sounds, the sound is
+// reached before the programme file is read.
+int Settle(std::span<char* const> args, const Sound& sound, ToneContext& context, ProgrammeChoices& p, Plan& plan) {
   if (const int status = Configure(ProgrammeOptions(), args, context); status != 0) return status;
   if (p.printBuiltin && (p.list || !p.file.empty() || !p.exportPath.empty()))
     return UsageError("--print-builtin goes alone");
   if (p.list && !p.exportPath.empty()) return UsageError("--list or --export, not both");
   if (std::string error = NothingDropped(context, p); !error.empty()) return UsageError(error);
   if (p.exportPath == "-" && isatty(STDOUT_FILENO)) return UsageError(kNotOntoATerminal);
+  if (!p.list && !p.printBuiltin)
+    if (const int status = sound.reach(); status != 0) return status;
   Programme programme = BuiltinProgramme();
   if (!p.file.empty()) {
     if (std::string error = LoadProgramme(p.file, programme); !error.empty()) {
@@ -170,9 +174,8 @@ int Settle(std::span<char* const> args, ToneContext& context, ProgrammeChoices& 
   return 0;
 }
 
-int RunProgramme(std::span<char* const> args, char* const* argv) {
-  if (AnswersHelpOrVersion(ProgrammeOptions(), args)) return 0;
-  if constexpr (kSoundSide == SoundSide::kCompanion) return RunPlayProgram(argv);
+int RunProgramme(std::span<char* const> args, const Sound& sound) {
+  if (AnswersHelpOrVersion("programme", ProgrammeOptions(), args)) return 0;
   Plan plan;
   ProgrammeChoices choices;
   ProgrammeValues values;
@@ -182,12 +185,12 @@ int RunProgramme(std::span<char* const> args, char* const* argv) {
     TToneGen scratch(nullptr);
     ToneContext context(scratch);
     context.programme = &choices;
-    if (const int status = Settle(args, context, choices, plan); status != 0) return status;
+    if (const int status = Settle(args, sound, context, choices, plan); status != 0) return status;
     values = {ValuesOf(context), context.envelope, context.device, choices.exportPath, choices.flacLevel};
   }
   if (choices.printBuiltin) return WriteStandardOutput(WriteProgramme(BuiltinProgramme())) ? 0 : kExitFailure;
   if (choices.list) return WriteStandardOutput(ListText(plan)) ? 0 : kExitFailure;
-  return SoundProgramme(plan, values);
+  return sound.soundProgramme(plan, values);
 }
 
 }  // namespace

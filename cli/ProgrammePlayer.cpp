@@ -39,7 +39,7 @@ class GeneratorSound : public StepSound {
 }  // namespace
 
 void PrepareSoundDevice(const std::string& device) {
-  BlockStopSignals();  // SIGPIPE too: a closed output ends the run as a signal does
+  BlockPauseSignals();  // the stop signals the caller holds (StopSignals), SIGPIPE among them
   InstallSoundDevice(device);
 }
 

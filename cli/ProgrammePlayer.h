@@ -6,8 +6,9 @@
 #include "programme/ProgrammePlan.h"
 #include "tonegen/ToneGen.h"
 
-// Holds the stop signals back and installs the sound device. Call it before
-// the generator that plays is created.
+// Holds the pause (SIGTSTP, SIGCONT) back for the run's terminal and
+// installs the sound device. Call it with the stop signals held
+// (StopSignals), before the generator that plays is created.
 void PrepareSoundDevice(const std::string& device);
 
 // Plays the plan with `generator`, set up with the run's tone options;

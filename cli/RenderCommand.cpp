@@ -66,9 +66,9 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   return false;
 }
 
-int Render(std::span<char* const> args, char* const*) {
+int Render(std::span<char* const> args, const Sound&) {
   const std::vector<Option<ToneContext>> options = RenderOptions();
-  if (AnswersHelpOrVersion(options, args)) return 0;
+  if (AnswersHelpOrVersion("render", options, args)) return 0;
   TToneGen generator(nullptr);
   ToneContext context(generator);
   if (const int status = Configure(options, args, context); status != 0) return status;

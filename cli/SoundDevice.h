@@ -16,8 +16,9 @@ platform::sound::SoundSettings SoundDevices(const std::string& device, const cha
 int CheckSoundDevice(const std::string& device);
 
 // Installs the sound player on `device` (as SoundDevices). Call it before
-// the run's generator is created, which then keeps the device volume to
-// give it back at the end.
+// the run's generator is created: the first generator of a process saves
+// the player's volume (the tool's own, never the sound card's) and gives it
+// back when it goes.
 void InstallSoundDevice(const std::string& device);
 
 // Why the last sound the generator handed to the player could not start, or

@@ -11,8 +11,8 @@ namespace {
 
 std::vector<OptionText> StoreTexts() { return {}; }  // none of its own
 
-int Store(std::span<char* const> args, char* const*) {
-  if (AnswersHelpOrVersion(ToneOptions(), args)) return 0;
+int Store(std::span<char* const> args, const Sound&) {
+  if (AnswersHelpOrVersion("store", ToneOptions(), args)) return 0;
   TToneGen generator(nullptr);
   generator.SetName("ToneGen1");
   ToneContext context(generator);

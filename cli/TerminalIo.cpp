@@ -50,8 +50,11 @@ bool InForeground() { return isatty(STDIN_FILENO) && tcgetpgrp(STDIN_FILENO) == 
 
 }  // namespace
 
-void BlockStopSignals() {
-  const sigset_t set = StopSignalSet();
+void BlockPauseSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTSTP);
+  sigaddset(&set, SIGCONT);
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 

@@ -13,11 +13,11 @@
 #include "programme/ProgrammeRunner.h"
 #include "cli/StopSignals.h"
 
-// The signals that end or pause a run: the tool's stop signals
-// (StopSignals.h), SIGTSTP, and SIGCONT, which TerminalIo watches to take
-// the terminal back. Held back in every thread from here on (threads
-// inherit the mask), so call it before the sound player starts one.
-void BlockStopSignals();
+// The signals that pause a run: SIGTSTP, and SIGCONT, which TerminalIo
+// watches to take the terminal back (beside the tool's stop signals, held
+// by the caller's StopSignals). Held back in every thread from here on
+// (threads inherit the mask), so call it before the sound player starts one.
+void BlockPauseSignals();
 
 class TerminalIo : public RunIo {
  public:

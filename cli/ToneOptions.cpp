@@ -210,8 +210,9 @@ std::span<const Option<ToneContext>> ToneOptions() { return kToneOptions; }
 
 const Option<ToneContext>& VolumeOption() { return kVolumeOption; }
 
-bool AnswersHelpOrVersion(std::span<const Option<ToneContext>> table, std::span<char* const> args) {
-  return Answer(AskedFor(table, args));
+bool AnswersHelpOrVersion(std::string_view command, std::span<const Option<ToneContext>> table,
+                          std::span<char* const> args) {
+  return Answer(AskedFor(table, args), command, Texts(table));
 }
 
 ToneValues ValuesOf(const ToneContext& c) {

@@ -51,9 +51,11 @@ enum class ToneUse { kBuild, kStore };
 int Configure(std::span<const Option<ToneContext>> table, std::span<char* const> args, ToneContext& context,
               ToneUse use = ToneUse::kBuild);
 
-// Prints the usage text or the version when the options ask for one (-h,
-// --help, -V, --version, wherever they stand); whether it did.
-bool AnswersHelpOrVersion(std::span<const Option<ToneContext>> table, std::span<char* const> args);
+// Prints the command's usage text (its options: `table`) or the version
+// when the options ask for one (-h, --help, -V, --version, wherever they
+// stand); whether it did.
+bool AnswersHelpOrVersion(std::string_view command, std::span<const Option<ToneContext>> table,
+                          std::span<char* const> args);
 
 // Applies the note names in the order given; the first rejected one is the
 // error, and the caller then writes nothing.

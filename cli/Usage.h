@@ -30,8 +30,14 @@ std::string_view UsageNotes();
 // The whole usage text: every command and its options.
 void PrintUsage(std::FILE* out);
 
+// One command's usage text: its usage line, what it does, the notes, and
+// every option it takes (`options`, the tone's among them), in its table's
+// order.
+void PrintCommandUsage(std::string_view command, std::span<const OptionText> options, std::FILE* out);
+
 // "tonegen VERSION" and its line end.
 void PrintVersion(std::FILE* out);
 
-// Prints the usage text or the version, as asked; false when neither is.
-bool Answer(StandardOption asked);
+// Prints the usage text (the command's, or with no command the whole
+// tool's) or the version, as asked; false when neither is.
+bool Answer(StandardOption asked, std::string_view command = {}, std::span<const OptionText> options = {});

@@ -1,5 +1,7 @@
 // tonegen: builds, saves and plays tones with the tone-generator component.
-// Each command lives in its own file (see Command.h); this only dispatches.
+// Each command lives in its own file (see Command.h); this dispatches, and
+// is the one place that knows which build runs: the one with the sound side,
+// the static one that hands it over, or one without sound (Sound.h).
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -9,9 +11,25 @@
 #include <string_view>
 
 #include "cli/Command.h"
+#include "cli/Sound.h"
 #include "cli/Usage.h"
 
 namespace {
+
+#if defined(ORVANTA_HAVE_SOUND)
+int SoundHere() { return 0; }
+constexpr Sound kSound{SoundHere, PlayTone, SoundProgramme};
+#elif defined(ORVANTA_PLAY_PROGRAM)
+char* const* commandLine = nullptr;  // main's argv, for the hand-over
+int HandOverSound() { return HandOver(ORVANTA_PLAY_PROGRAM, commandLine); }
+constexpr Sound kSound{HandOverSound, nullptr, nullptr};
+#else
+int BuiltWithoutSound() {
+  std::fputs("tonegen: built without sound (ORVANTA_WITH_SOUND=OFF)\n", stderr);
+  return kExitFailure;
+}
+constexpr Sound kSound{BuiltWithoutSound, nullptr, nullptr};
+#endif
 
 int Run(int argc, char** argv) {
   const std::span<char* const> args(argv + 1, argc > 0 ? argc - 1 : 0);
@@ -26,7 +44,7 @@ int Run(int argc, char** argv) {
     return 0;
   }
   for (const Command& command : Commands())
-    if (command.name == word) return command.run(args.subspan(1), argv);
+    if (command.name == word) return command.run(args.subspan(1), kSound);
   return UsageError("unknown command " + Quoted(Printable(word)));
 }
 
@@ -42,6 +60,9 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
   // The commands report every failure themselves; this is only a net, so
   // that nothing unforeseen ends in an abort.
+#if !defined(ORVANTA_HAVE_SOUND) && defined(ORVANTA_PLAY_PROGRAM)
+  commandLine = argv;
+#endif
   try {
     const int status = Run(argc, argv);
     // What went through stdio (the usage text, the version) must have

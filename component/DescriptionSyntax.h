@@ -4,14 +4,14 @@
 #include <cstddef>
 #include <string_view>
 
+#include "component/Utf8.h"
+
 namespace component::syntax {
 
 inline bool IsNameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 inline bool IsNameChar(char c) { return IsNameStart(c) || (c >= '0' && c <= '9'); }
 
-// Length of the well-formed UTF-8 sequence at s[0..], or 0 if there is none
-// (stray continuation byte, overlong form, surrogate, beyond U+10FFFF, cut).
-size_t Utf8SequenceLength(std::string_view s);
+using component::Utf8SequenceLength;  // Utf8.h
 
 // A name: identifier segments joined by dots (Font.Height); dots only when
 // the caller allows them.

@@ -10,8 +10,7 @@ namespace {
 // that a terminal would act on rather than show.
 bool Acts(std::string_view sequence) {
   const auto byte = [&](size_t i) { return static_cast<unsigned char>(sequence[i]); };
-  if (sequence.size() == 1) return byte(0) < 0x20 || byte(0) == 0x7F;
-  if (sequence.size() == 2) return byte(0) == 0xC2 && byte(1) < 0xA0;  // U+0080..U+009F
+  if (IsControlCharacter(sequence)) return true;
   if (sequence.size() != 3 || byte(0) != 0xE2) return false;
   const unsigned low = (byte(1) & 0x3Fu) << 6 | (byte(2) & 0x3Fu);  // of U+2000..U+2FFF
   return low == 0x028 || low == 0x029 || low == 0x00E || low == 0x00F || (low >= 0x02A && low <= 0x02E) ||

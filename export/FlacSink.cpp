@@ -9,7 +9,7 @@
 
 #include "export/FlacFrame.h"
 #include "export/SampleHasher.h"
-#include "export/Samples.h"
+#include "platform/Samples.h"
 
 namespace {
 
@@ -165,7 +165,7 @@ class Flac : public ExportSink {
   bool Encode(const uint8_t* data, size_t frames, uint32_t block, std::vector<FlacFrame>& out) {
     const size_t count = frames * static_cast<size_t>(shape_.channels);
     samples_.resize(count);
-    for (size_t i = 0; i < count; ++i) samples_[i] = SampleAt(data, i, shape_.bits);
+    for (size_t i = 0; i < count; ++i) samples_[i] = platform::SampleAt(data, i, shape_.bits);
     FLAC__StreamEncoder* encoder = FLAC__stream_encoder_new();
     if (encoder == nullptr) return Fail("not enough memory for the FLAC encoder");
     bool ok = FLAC__stream_encoder_set_channels(encoder, static_cast<uint32_t>(shape_.channels)) &&

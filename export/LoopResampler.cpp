@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "export/Samples.h"
+#include "platform/Samples.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ constexpr size_t kLoops = 3;  // the loop resampled, with one on either side
 
 // A sample at full scale 1.
 float Scaled(const uint8_t* image, size_t index, int bits) {
-  return static_cast<float>(SampleAt(image, index, bits)) / (bits == 16 ? 32768.0f : 128.0f);
+  return static_cast<float>(platform::SampleAt(image, index, bits)) / (bits == 16 ? 32768.0f : 128.0f);
 }
 
 }  // namespace
@@ -44,7 +44,7 @@ const uint8_t* LoopResampler::Resample(const uint8_t* image) {
   const float* middle = out_.data() + outFrames * channels;
   for (size_t i = 0; i < outFrames * channels; ++i) {
     const long value = std::clamp(std::lround(middle[i] * 32768.0f), -32768L, 32767L);
-    PutSample(loop_.data(), i, 16, static_cast<int32_t>(value));
+    platform::PutSample(loop_.data(), i, 16, static_cast<int32_t>(value));
   }
   return loop_.data();
 }

@@ -3,19 +3,20 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 
 #include "export/ExportFormat.h"
 #include "export/FlacSink.h"
 #include "export/LoopResampler.h"
-#include "export/Samples.h"
+#include "platform/Samples.h"
 #include "export/SoundFileSink.h"
 #include "export/WavSink.h"
 #include "platform/OutputFile.h"
+#include "tonegen/ToneSamples.h"
 
 namespace {
 
-constexpr uint32_t kFadeMilliseconds = 5;
 constexpr uint64_t kLoopsBetweenChecks = 8;  // about 24 s of sound, a few ms to write
 
 ExportEnd Refused(std::string why) { return {ExportEnd::Kind::kRefused, std::move(why), 0}; }
@@ -46,9 +47,9 @@ std::vector<uint8_t> StepRest(const uint8_t* image, const ExportShape& shape, co
     uint8_t* to = rest.data() + frame * bytes;
     const uint64_t left = parts.rest - frame;  // fades while left <= fade
     for (size_t s = 0; s < samples; ++s) {
-      int32_t value = SampleAt(from, s, shape.bits);
-      if (left <= parts.fade) value = static_cast<int32_t>(value * static_cast<int64_t>(left) / int64_t(parts.fade + 1));
-      PutSample(to, s, shape.bits, value);
+      int32_t value = platform::SampleAt(from, s, shape.bits);
+      if (left <= parts.fade) value = platform::FadedSample(value, left, parts.fade);
+      platform::PutSample(to, s, shape.bits, value);
     }
   }
   return rest;
@@ -59,10 +60,10 @@ class Exporter {
   // `resampler`: each step's image goes through it first, when the format
   // is written at another rate than the tones'; `shape` is then the
   // resampled one.
-  Exporter(const Plan& plan, TToneGen& generator, bool envelope, const ExportShape& shape, LoopResampler* resampler,
+  Exporter(const Plan& plan, const ToneSettings& tone, bool envelope, const ExportShape& shape, LoopResampler* resampler,
            const ExportCallbacks& callbacks)
       : plan_(plan),
-        generator_(generator),
+        tone_(tone),
         envelope_(envelope),
         shape_(shape),
         resampler_(resampler),
@@ -71,14 +72,8 @@ class Exporter {
   // Writes every step to the sink; on a stop signal returns it.
   ExportEnd Write(ExportSink& sink) {
     for (size_t i = 0; i < plan_.steps.size(); ++i) {
-      // The export's formats lay a step out in loops of one image length
-      // (three seconds): a fractional frequency's longer image does not fit
-      // it, so the export sounds a step's whole hertz.
-      PlannedStep step = plan_.steps[i];
-      step.thousandths = 0;
-      SetUpStep(generator_, step);
-      if (!(envelope_ ? generator_.PrepareADSR() : generator_.Prepare())) return Failed("not enough memory for the image");
-      const uint8_t* image = generator_.GetDataBuffer() + kWaveHeaderSize;
+      if (!Build(StepSettings(tone_, plan_.steps[i]))) return Failed("not enough memory for the image");
+      const uint8_t* image = samples_.data();
       if (resampler_ != nullptr && (image = resampler_->Resample(image)) == nullptr) return Failed(resampler_->Error());
       const StepParts parts = SplitStep(shape_.stepFrames[i], shape_.imageFrames, shape_.fadeFrames);
       for (uint64_t loops = 0; loops < parts.loops;) {
@@ -103,6 +98,16 @@ class Exporter {
   }
 
  private:
+  // The step's samples into samples_, with the spare bytes the synthesis
+  // needs behind them.
+  bool Build(const ToneSettings& step) {
+    try {
+      samples_.resize(static_cast<size_t>(SampleBytes(step) + kSpareBytes));
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    return SynthesizeSamples(step, envelope_, samples_.data());
+  }
   void Progress(int step, bool final) { callbacks_.progress(step, plan_.count, written_, shape_.TotalFrames(), final); }
   ExportEnd Failed(const std::string& why) {
     ExportEnd end = CannotWrite(callbacks_, why);
@@ -115,12 +120,13 @@ class Exporter {
   }
 
   const Plan& plan_;
-  TToneGen& generator_;
+  const ToneSettings& tone_;
   const bool envelope_;
   const ExportShape& shape_;
   LoopResampler* resampler_;
   const ExportCallbacks& callbacks_;
   uint64_t written_ = 0;
+  std::vector<uint8_t> samples_;
 };
 
 }  // namespace
@@ -137,21 +143,21 @@ std::vector<uint64_t> StepFrames(const Plan& plan, uint32_t rate) {
   return frames;
 }
 
-ExportEnd WriteExport(const Plan& plan, TToneGen& generator, bool envelope, const ExportSettings& settings,
+ExportEnd WriteExport(const Plan& plan, const ToneSettings& tone, bool envelope, const ExportSettings& settings,
                       const std::string& shown, const ExportCallbacks& callbacks) {
   const auto format = FormatOfPath(settings.path);
   if (!format) return Refused(shown + ": the format comes from the extension: .wav, .flac, .ogg, .opus or .mp3");
   if (std::string why = PlanRefusal(plan); !why.empty()) return Refused(why);
   // The tones' own rate and samples, or the rate the format carries, with
   // each step's loop resampled to it in 16 bits.
-  const uint32_t toneRate = TToneGen::SampleRate(generator.Quality());
-  const int toneBits = TToneGen::SampleBits(generator.Resolution());
+  const uint32_t toneRate = TToneGen::SampleRate(tone.quality);
+  const int toneBits = TToneGen::SampleBits(tone.resolution);
   ExportShape shape;
   shape.rate = ExportRate(*format, toneRate);
-  shape.channels = generator.Stereo() ? 2 : 1;
+  shape.channels = tone.stereo ? 2 : 1;
   shape.bits = shape.rate == toneRate ? toneBits : 16;
   shape.imageFrames = static_cast<size_t>(shape.rate) * kStepImageMilliseconds / 1000;
-  shape.fadeFrames = shape.rate * kFadeMilliseconds / 1000;
+  shape.fadeFrames = platform::FadeFrames(shape.rate);
   shape.title = plan.title;
   std::optional<LoopResampler> resampler;
   if (shape.rate != toneRate) {
@@ -184,7 +190,7 @@ ExportEnd WriteExport(const Plan& plan, TToneGen& generator, bool envelope, cons
   else
     sink = MakeSoundFileSink(file, *format, shape, why);
   if (!sink) return CannotWrite(callbacks, why.empty() ? std::strerror(file.Error()) : why);
-  Exporter exporter(plan, generator, envelope, shape, resampler ? &*resampler : nullptr, callbacks);
+  Exporter exporter(plan, tone, envelope, shape, resampler ? &*resampler : nullptr, callbacks);
   const ExportEnd end = exporter.Write(*sink);
   sink.reset();
   if (end.kind != ExportEnd::Kind::kWritten) return end;  // `file` goes, and the old file stays as it was

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "programme/ProgrammePlan.h"
-#include "tonegen/ToneGen.h"
+#include "tonegen/ToneSettings.h"
 
 struct ExportSettings {
   std::string path;  // "-": standard output
@@ -41,10 +41,11 @@ struct ExportEnd {
   int signal = 0;   // kStopped
 };
 
-// Writes the plan's steps with `generator` (set up with the tone options;
-// `envelope` shapes each image). `shown`: the file as the messages name
-// it. Anything but kWritten leaves the old file as it was.
-ExportEnd WriteExport(const Plan& plan, TToneGen& generator, bool envelope, const ExportSettings& settings,
+// Writes the plan's steps, each step's image built from `tone` (the tone
+// options' settings) with the step's frequency and waveform (StepSettings);
+// `envelope` shapes each image. `shown`: the file as the messages name it.
+// Anything but kWritten leaves the old file as it was.
+ExportEnd WriteExport(const Plan& plan, const ToneSettings& tone, bool envelope, const ExportSettings& settings,
                       const std::string& shown, const ExportCallbacks& callbacks);
 
 // The frames of each step at `rate`: step k ends at the sum of the steps up

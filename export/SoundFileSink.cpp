@@ -12,7 +12,7 @@
 
 #include "export/Id3Tag.h"
 #include "export/OggPages.h"
-#include "export/Samples.h"
+#include "platform/Samples.h"
 
 namespace {
 
@@ -148,7 +148,7 @@ class SoundFile : public ExportSink {
     const size_t count = frames * static_cast<size_t>(shape_.channels);
     samples_.resize(count);
     const float scale = gain_ / (shape_.bits == 16 ? 32768.0f : 128.0f);
-    for (size_t i = 0; i < count; ++i) samples_[i] = static_cast<float>(SampleAt(data, i, shape_.bits)) * scale;
+    for (size_t i = 0; i < count; ++i) samples_[i] = static_cast<float>(platform::SampleAt(data, i, shape_.bits)) * scale;
     FadeOutEnd(frames);
     return Check(sf_write_float(file_, samples_.data(), static_cast<sf_count_t>(count)) ==
                  static_cast<sf_count_t>(count));

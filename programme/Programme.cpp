@@ -4,6 +4,7 @@
 #include <array>
 
 #include "component/ShownText.h"
+#include "component/Utf8.h"
 #include "programme/BuiltinProgramme.h"
 
 namespace {
@@ -83,19 +84,9 @@ std::optional<std::string> ParseFrequency(std::string_view text, ProgrammeStep& 
 std::optional<std::string> CheckTitle(std::string_view title) {
   if (title.empty()) return "the title is empty";
   for (size_t i = 0; i < title.size();) {
-    const auto c = static_cast<unsigned char>(title[i]);
-    const int length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (length == 0 || i + length > title.size()) return "the title is not UTF-8 text";
-    uint32_t point = length == 1 ? c : c & (0x7F >> length);
-    for (int k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(title[i + k]);
-      if ((next & 0xC0) != 0x80) return "the title is not UTF-8 text";
-      point = point << 6 | (next & 0x3F);
-    }
-    constexpr uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (point < kLeast[length] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF))
-      return "the title is not UTF-8 text";
-    if (point < 0x20 || (point >= 0x7F && point < 0xA0)) return "the title holds a control character";
+    const size_t length = component::Utf8SequenceLength(title.substr(i));
+    if (length == 0) return "the title is not UTF-8 text";
+    if (component::IsControlCharacter(title.substr(i, length))) return "the title holds a control character";
     i += length;
   }
   return std::nullopt;

@@ -9,6 +9,7 @@
 
 #include "programme/Programme.h"
 #include "tonegen/ToneGen.h"
+#include "tonegen/ToneSettings.h"
 
 struct PlannedStep {
   int number = 0;            // in the programme, from 1
@@ -60,3 +61,6 @@ int16_t StepImageMilliseconds(const PlannedStep& step);
 // Sets the generator up for the step: waveform, frequency, the image's
 // length, looped. The next Play (or Prepare) builds the image.
 void SetUpStep(TToneGen& generator, const PlannedStep& step);
+// The settings a step's image is built from without a generator (the
+// export): the run's `tone`, with what SetUpStep sets.
+ToneSettings StepSettings(ToneSettings tone, const PlannedStep& step);

@@ -16,10 +16,12 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 
+#include "platform/Samples.h"
 #include "tonegen/ToneGen.h"
+#include "tonegen/ToneSamples.h"
+#include "tonegen/ToneSettings.h"
 #include "tonegen/engine/EnvelopeFixedGain.h"
 #include "tonegen/engine/EnvelopeGain.h"
 #include "tonegen/engine/Extended.h"
@@ -52,36 +54,20 @@ Shares EffectiveShares(int32_t attack, int32_t hold, int32_t decay, int32_t rele
   return s;
 }
 
-// The frames of the sample data: 16-bit signed little-endian or 8-bit
-// unsigned (128 = zero) samples, one or two channels. Samples go through
-// memcpy as native words (little-endian here), at any alignment.
+// The frames of the sample data, one or two channels, by the sample
+// conversions (platform/Samples.h) at a width fixed for the walk.
 template <bool Is16, bool Stereo>
 struct Frames {
-  static constexpr int kSampleBytes = Is16 ? 2 : 1;
-  static constexpr int kFrameBytes = Stereo ? 2 * kSampleBytes : kSampleBytes;
+  static constexpr int kBits = Is16 ? 16 : 8;
+  static constexpr int kChannels = Stereo ? 2 : 1;
+  static constexpr int kFrameBytes = kChannels * kBits / 8;
   uint8_t* data;
 
-  int32_t Left(int64_t frame) const {
-    const uint8_t* p = data + frame * kFrameBytes;
-    if constexpr (Is16) {
-      int16_t sample;
-      std::memcpy(&sample, p, sizeof sample);
-      return sample;
-    } else {
-      return static_cast<int32_t>(p[0]) - 128;
-    }
-  }
+  int32_t Left(int64_t frame) const { return platform::SampleAt(data, static_cast<size_t>(frame * kChannels), kBits); }
 
   void Set(int64_t frame, int32_t value) const {
-    uint8_t* p = data + frame * kFrameBytes;
-    for (int channel = 0; channel < (Stereo ? 2 : 1); ++channel, p += kSampleBytes) {
-      if constexpr (Is16) {
-        const auto sample = static_cast<int16_t>(value);
-        std::memcpy(p, &sample, sizeof sample);
-      } else {
-        p[0] = static_cast<uint8_t>(value + 128);
-      }
-    }
+    for (int channel = 0; channel < kChannels; ++channel)
+      platform::PutSample(data, static_cast<size_t>(frame * kChannels + channel), kBits, value);
   }
 };
 
@@ -202,16 +188,23 @@ LongBool TToneGen::PrepareADSR() {
 }
 
 void TToneGen::ApplyEnvelope(uint8_t* data, int32_t size, LongBool stereo) {
-  const bool is16 = FResolution == tg16Bit;
+  ShapeEnvelope(SettingsOf(*this), data, size, stereo);
+  FEnvelopeStale = false;
+  FWaveStale = false;
+  FPlainStale = true;
+}
+
+void ShapeEnvelope(const ToneSettings& s, uint8_t* data, int32_t size, bool stereo) {
+  const bool is16 = s.resolution == tg16Bit;
   const int32_t frameBytes = (is16 ? 2 : 1) * (stereo ? 2 : 1);
   // Positions are kept in 64 bits so that p + L + 1 cannot overflow for any
   // size; for every real image they equal the 32-bit values.
   const int64_t frameCount = size / frameBytes;
-  const Shares share = EffectiveShares(FAttack, FHold, FDecay, FRelease);
+  const Shares share = EffectiveShares(s.attack, s.hold, s.decay, s.release);
   const auto lengthOf = [&](int32_t percent) {
     return static_cast<int64_t>(percent) * size / (frameBytes * 100);
   };
-  const double sustainFactor = Keep(static_cast<long double>(FSustain) / 100);
+  const double sustainFactor = Keep(static_cast<long double>(s.sustain) / 100);
 
   int64_t p = 0;  // the frame at which the next phase starts
   const auto run = [&](Law law, int64_t length, double factor) {
@@ -222,15 +215,11 @@ void TToneGen::ApplyEnvelope(uint8_t* data, int32_t size, LongBool stereo) {
   if (const int64_t L = lengthOf(share.attack); L > 0) run(Law::Attack, L, Keep(1.0L / L));
   if (const int64_t L = lengthOf(share.hold); L > 0) run(Law::Hold, L, 0.0);
   if (const int64_t L = lengthOf(share.decay); L > 0)
-    run(Law::Decay, L, Keep((static_cast<long double>(100 - FSustain) / L) / 100));
+    run(Law::Decay, L, Keep((static_cast<long double>(100 - s.sustain) / L) / 100));
   // The sustain runs whenever it has a share, covering one frame at L = 0;
   // with no release it takes the rest of the data.
   if (share.sustain > 0)
     run(Law::Sustain, share.release > 0 ? lengthOf(share.sustain) : frameCount - p, sustainFactor);
   if (const int64_t L = frameCount - p; share.release > 0 && L > 0)
     run(Law::Release, L, Keep(static_cast<long double>(sustainFactor) / L));
-
-  FEnvelopeStale = false;
-  FWaveStale = false;
-  FPlainStale = true;
 }

@@ -9,6 +9,7 @@
 #include <bit>
 
 #include "component/Filer.h"
+#include "tonegen/PartialTable.h"
 #include "tonegen/ToneGen.h"
 
 void TToneGen::SetAMLevel(TTGAMLevel value) {
@@ -65,9 +66,7 @@ void TToneGen::SetAMParameter(TTGAMLevel level, int16_t amplitude, float frequen
 }
 
 // ---- AMArrayData ------------------------------------------------------------
-// 100 little-endian bytes: the index of the last row stored (always 7 when
-// written), then per row the amplitude (sign-extended to 32 bits), the
-// waveform (zero-extended) and the frequency's four bytes as they are.
+// 100 bytes as written, laid out in PartialTable.h.
 
 void TToneGen::DefineProperties(TFiler& filer) {
   TComponent::DefineProperties(filer);
@@ -78,16 +77,16 @@ void TToneGen::DefineProperties(TFiler& filer) {
 namespace {
 
 void WriteField(TStream& stream, uint32_t value) {
-  const uint8_t bytes[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
-                            static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
-  stream.WriteBuffer(bytes, 4);
+  uint8_t bytes[kPartialFieldBytes];
+  EncodePartialField(value, bytes);
+  stream.WriteBuffer(bytes, kPartialFieldBytes);
 }
 
 // Reads one field whole into a zeroed buffer; false when the stream ends first.
 bool ReadField(TStream& stream, uint32_t& value) {
-  uint8_t bytes[4] = {};
-  if (stream.Read(bytes, 4) != 4) return false;
-  value = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
+  uint8_t bytes[kPartialFieldBytes] = {};
+  if (stream.Read(bytes, kPartialFieldBytes) != kPartialFieldBytes) return false;
+  value = DecodePartialField(bytes);
   return true;
 }
 

@@ -13,6 +13,8 @@
 #include "platform/winmm.h"
 #include "tonegen/Random.h"
 #include "tonegen/ToneGen.h"
+#include "tonegen/ToneSamples.h"
+#include "tonegen/ToneSettings.h"
 #include "tonegen/engine/ImageMemory.h"
 #include "tonegen/engine/PassMixer.h"
 
@@ -30,14 +32,6 @@ class ScopedRandSeed {
  private:
   uint32_t saved_;
 };
-
-// The bytes of Duration milliseconds of samples, truncated: not always a
-// whole number of frames (16-bit at 44100 Hz, 15 ms gives 1323).
-int32_t SampleDataSize(const SampleFormat& format, int16_t duration) {
-  const int64_t bytesPerSample = format.is16Bit ? 2 : 1;
-  const int64_t size = bytesPerSample * duration * format.rate100 / 10;
-  return static_cast<int32_t>(format.stereo ? 2 * size : size);  // at most 12.6 MB
-}
 
 void Put16(uint8_t* out, uint16_t v) {
   out[0] = static_cast<uint8_t>(v);
@@ -85,68 +79,94 @@ void EncodeWaveHeader(const TWaveHeader& header, uint8_t* out) {
   Put32(out + 40, header.dataSize);
 }
 
-LongBool TToneGen::SynthesizeWave(LongBool WithEnvelope) {
+namespace {
+
+SampleFormat FormatOf(const ToneSettings& s) {
+  return {s.resolution == tg16Bit, s.stereo, s.quality == tgHiQ ? 960 : 441, s.resolution == tg16Bit ? 0.0 : 128.0};
+}
+
+}  // namespace
+
+int32_t SampleBytes(const ToneSettings& s) {
+  const SampleFormat format = FormatOf(s);
+  const int64_t bytesPerSample = format.is16Bit ? 2 : 1;
+  const int64_t size = bytesPerSample * s.duration * format.rate100 / 10;
+  return static_cast<int32_t>(format.stereo ? 2 * size : size);  // at most 12.6 MB
+}
+
+bool SynthesizeSamples(const ToneSettings& s, bool withEnvelope, uint8_t* data) {
   ScopedRandSeed seed;
-  const SampleFormat format{FResolution == tg16Bit, static_cast<bool>(FStereo), FQuality == tgHiQ ? 960 : 441,
-                            FResolution == tg16Bit ? 0.0 : 128.0};
-  const int32_t DataSize = SampleDataSize(format, FDuration);
+  const SampleFormat format = FormatOf(s);
+  const int32_t dataSize = SampleBytes(s);
+  std::memset(data + dataSize, format.is16Bit ? 0x00 : 0x80, kSpareBytes);
+
+  // The tone gets what the partials leave of 100 percent; partials that sum
+  // to more than 100 share it between them. Every partial's frequency is
+  // worked out, a silent one's too, before its pass is skipped or run.
+  int32_t amplitudeSum = 0;
+  for (const ToneSettings::Partial& p : s.partials) amplitudeSum += p.amplitude;
+  PassSpec passes[1 + kPartialRows];
+  passes[0] = {100 - amplitudeSum, s.frequency, s.waveform, s.frequencyThousandths};
+  for (int k = 0; k < kPartialRows; ++k) {
+    const ToneSettings::Partial& p = s.partials[static_cast<size_t>(k)];
+    int32_t amplitude = p.amplitude;
+    if (amplitudeSum > 100) amplitude = amplitude * 100 / amplitudeSum;
+    passes[1 + k] = {amplitude, PartialHertz(s, k).hertz, p.waveform};
+  }
+  try {
+    MixPasses(passes, 1 + kPartialRows, format, data, dataSize);
+  } catch (const std::bad_alloc&) {
+    // The passes' small working tables: no memory is a failed build, like
+    // no memory for the image itself.
+    return false;
+  }
+  if (withEnvelope) ShapeEnvelope(s, data, dataSize, s.stereo);
+  return true;
+}
+
+PartialPitch PartialHertz(const ToneSettings& s, int row) {
+  const float value = s.partials[static_cast<size_t>(row)].frequency;
+  if (!s.useMultiplier) {
+    // Hz, truncated; what does not fit 1..32767 (NaN and infinities too)
+    // leaves the pass silent.
+    return {value >= 1.0f && value < 32768.0f ? static_cast<int16_t>(value) : int16_t{0}};
+  }
+  const long double product = static_cast<long double>(s.frequency) * value;
+  if (std::isnan(product)) return {};  // a NaN multiplier names no frequency
+  // Clamped like the tone's frequency, however large the product: narrowing
+  // first to the 16-bit range keeps the side it falls out on.
+  const long double whole = std::trunc(product);
+  const int16_t fitted = whole < -32768 ? int16_t{-32768} : whole > 32767 ? int16_t{32767} : static_cast<int16_t>(whole);
+  constexpr TToneGen::Range range = TToneGen::kFrequencyRange;
+  if (range.low <= fitted && fitted <= range.high) return {fitted};
+  return {fitted < range.low ? range.low : range.high, true, fitted};
+}
+
+LongBool TToneGen::SynthesizeWave(LongBool WithEnvelope) {
+  const ToneSettings settings = SettingsOf(*this);
+  // A designer hears of every partial whose multiplied frequency was clamped.
+  if (Designing())
+    for (int k = 0; k < kPartialRows; ++k)
+      if (const PartialPitch pitch = PartialHertz(settings, k); pitch.clamped)
+        CheckRange(kFrequencyRange.low, kFrequencyRange.high, pitch.asked);
+  const int32_t DataSize = SampleBytes(settings);
   TWaveHeader header;
-  WriteWaveHeader(FStereo, format.is16Bit, FQuality == tgHiQ, DataSize, header);
+  WriteWaveHeader(FStereo, FResolution == tg16Bit, FQuality == tgHiQ, DataSize, header);
 
   // The new image is built beside the old one, which may still be playing:
   // the old sound stops only once the new one is ready, so that a next step
   // follows its predecessor without the build's time in between.
   const int32_t size = DataSize + kWaveHeaderSize + kSpareBytes;
   uint8_t* block = AllocateImageMemory(static_cast<size_t>(size));
-  if (block == nullptr) {
+  if (block == nullptr || !SynthesizeSamples(settings, WithEnvelope, block + kWaveHeaderSize)) {
+    if (block != nullptr) ReleaseImageMemory(block);
     ReplaceImage(nullptr, 0);
     return false;
   }
-  // Header, then the spare bytes' silence; the passes write the data.
   EncodeWaveHeader(header, block);
-  std::memset(block + kWaveHeaderSize + DataSize, format.is16Bit ? 0x00 : 0x80, kSpareBytes);
-
-  // The tone gets what the partials leave of 100 percent; partials that sum
-  // to more than 100 share it between them. Every partial's frequency is
-  // worked out, a silent one's too, before its pass is skipped or run.
-  int32_t amplitudeSum = 0;
-  for (const int16_t amplitude : FAMAmplitudes) amplitudeSum += amplitude;
-  PassSpec passes[1 + kPartialRows];
-  passes[0] = {100 - amplitudeSum, FFrequency, FWaveform, FFrequencyThousandths};
-  for (int k = 0; k < kPartialRows; ++k) {
-    int32_t amplitude = FAMAmplitudes[k];
-    if (amplitudeSum > 100) amplitude = amplitude * 100 / amplitudeSum;
-    passes[1 + k] = {amplitude, PartialFrequency(k), FAMWaveforms[k]};
-  }
-  try {
-    MixPasses(passes, 1 + kPartialRows, format, block + kWaveHeaderSize, DataSize);
-  } catch (const std::bad_alloc&) {
-    // The passes' small working tables: no memory is a failed build, like
-    // no memory for the image itself.
-    ReleaseImageMemory(block);
-    ReplaceImage(nullptr, 0);
-    return false;
-  }
   FWaveStale = false;
-  FPlainStale = false;
-  FEnvelopeStale = true;
-  if (WithEnvelope) ApplyEnvelope(block + kWaveHeaderSize, DataSize, FStereo);
+  FPlainStale = WithEnvelope;
+  FEnvelopeStale = !WithEnvelope;
   ReplaceImage(block, size);
   return true;
-}
-
-int16_t TToneGen::PartialFrequency(int row) {
-  const float value = FAMFrequencies[row];
-  if (!FAMUseMultiplier) {
-    // Hz, truncated; what does not fit 1..32767 (NaN and infinities too)
-    // leaves the pass silent.
-    return value >= 1.0f && value < 32768.0f ? static_cast<int16_t>(value) : 0;
-  }
-  const long double product = static_cast<long double>(FFrequency) * value;
-  if (std::isnan(product)) return 0;  // a NaN multiplier names no frequency
-  // Clamped like CheckRange, however large the product: narrowing first to
-  // the 16-bit range keeps the side it falls out on.
-  const long double whole = std::trunc(product);
-  const int16_t fitted = whole < -32768 ? int16_t{-32768} : whole > 32767 ? int16_t{32767} : static_cast<int16_t>(whole);
-  return CheckRange(kFrequencyRange.low, kFrequencyRange.high, fitted);
 }

@@ -219,7 +219,6 @@ class TToneGen : public TComponent {
   uint32_t ReadDeviceVolume(bool& read);  // read: the device answered the query
   void ApplyVolume();
   LongBool SynthesizeWave(LongBool WithEnvelope);
-  int16_t PartialFrequency(int row);  // Hz of a partial's pass, 0 when silent
   void ApplyEnvelope(uint8_t* data, int32_t size, LongBool stereo);
   void ReplaceImage(uint8_t* block, int32_t size);
   void ReleaseImage();

@@ -31,6 +31,9 @@ struct ToneSettings {
   int16_t decay = TToneGen::kDefaultDecay;
   int16_t sustain = TToneGen::kDefaultSustain;
   int16_t release = TToneGen::kDefaultRelease;
+  // Thousandths of a hertz that the tone sounds above `frequency`, 0..999
+  // (a programme file's fractional frequency).
+  int16_t frequencyThousandths = 0;
 
   static constexpr std::array<Partial, kPartialRows> DefaultPartials() {
     std::array<Partial, kPartialRows> rows{};
@@ -48,6 +51,7 @@ struct ToneSettings {
 // as the table holds them.
 inline void Apply(const ToneSettings& s, TToneGen& g) {
   g.SetFrequency(s.frequency);
+  g.SetFrequencyThousandths(s.frequencyThousandths);
   g.SetDuration(s.duration);
   g.SetWaveform(s.waveform);
   g.SetResolution(s.resolution);
@@ -69,6 +73,7 @@ inline void Apply(const ToneSettings& s, TToneGen& g) {
 inline ToneSettings SettingsOf(const TToneGen& g) {
   ToneSettings s;
   s.frequency = g.Frequency();
+  s.frequencyThousandths = g.FrequencyThousandths();
   s.duration = g.Duration();
   s.waveform = g.Waveform();
   s.resolution = g.Resolution();

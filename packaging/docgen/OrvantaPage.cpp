@@ -26,7 +26,8 @@ std::string OrvantaPage(std::string_view version, std::string_view date) {
   page.Section("DESCRIPTION");
   page.Paragraphs(
       "orvanta opens Sonavell, a small desktop program that plays a fixed programme of twenty audio\n"
-      "frequencies through the sound card (ALSA's default device), one after the other, each for the number\n"
+      "frequencies on the sound server's default output (PulseAudio or PipeWire; where no server answers,\n"
+      "ALSA's default device), one after the other, each for the number\n"
       "of minutes typed in the main window (3 by default), as a square or a sine wave. The interface is in\n"
       "Hungarian.\n"
       "\n"
@@ -34,8 +35,9 @@ std::string OrvantaPage(std::string_view version, std::string_view date) {
       "the progress through the programme; its \"Megszakít\" button cuts the current frequency short.\n"
       "\"Információ\" opens a window that tells what the program is, with a link to the maker's web page.\n"
       "\n"
-      "At start-up the program saves the sound device's volume and sets it to full; it puts the saved volume\n"
-      "back when it ends, also when it is stopped by SIGTERM or SIGINT. While a programme plays, it asks the\n"
+      "The tones play at the program's own full volume: the volumes of the sound card, of the sound server and\n"
+      "of other programs are left as they are. A stop, also by SIGTERM or SIGINT, is heard as a short fade.\n"
+      "While a programme plays, it asks the\n"
       "desktop (the freedesktop portal, or the session's screen saver, over D-Bus) not to suspend or lock the\n"
       "screen for idleness. It keeps no settings.\n"
       "\n"

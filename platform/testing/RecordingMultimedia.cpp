@@ -98,4 +98,28 @@ std::string RecordingMultimedia::Trace() const {
   return out;
 }
 
+std::string RecordingMultimedia::Heard(DWORD volume) const {
+  std::string out;
+  char buf[40];
+  bool playing = false;
+  const auto add = [&out](const char* text) { out.append(out.empty() ? "" : " ").append(text); };
+  for (const auto& c : calls_) {
+    if (c.kind == MultimediaCall::Kind::SetVolume) {
+      if (playing && c.volume != volume) {
+        std::snprintf(buf, sizeof buf, "vol:%08X", static_cast<unsigned>(c.volume));
+        add(buf);
+      }
+      volume = c.volume;
+    } else if (c.kind == MultimediaCall::Kind::PlaySound && c.sound == nullptr) {
+      if (playing) add("stop");
+      playing = false;
+    } else if (c.kind == MultimediaCall::Kind::PlaySound) {
+      std::snprintf(buf, sizeof buf, "play:%u@%08X", static_cast<unsigned>(c.flags), static_cast<unsigned>(volume));
+      add(buf);
+      playing = (c.flags & (SND_ASYNC | SND_LOOP)) != 0;
+    }
+  }
+  return out;
+}
+
 }  // namespace platform::testing

@@ -43,6 +43,13 @@ class RecordingMultimedia : public MultimediaBackend {
   std::vector<MultimediaCall> Plays() const;
   // A compact trace such as "stop setvol:FFFFFFFF play:13" for sequence checks.
   std::string Trace() const;
+  // What a listener hears, from the calls: each play with the volume it
+  // plays at ("play:13@FFFFFFFF"), a change of volume while a sound plays
+  // ("vol:7FFF7FFF"), and a stop that ends a sound still playing ("stop").
+  // A stop with nothing playing, or a volume written between sounds, is
+  // not heard. A play without SND_ASYNC or SND_LOOP is over when it returns.
+  // `volume`: the device's volume before the first call.
+  std::string Heard(DWORD volume) const;
 
   DWORD DeviceVolume() const { return volume_; }
   void SetDeviceVolume(DWORD volume) { volume_ = volume; }

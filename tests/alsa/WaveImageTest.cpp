@@ -134,7 +134,7 @@ TEST(FadeOutTest, PadsWithSilenceAfterTheEndOfASoundPlayedOnce) {
   ASSERT_EQ(fade.size(), 20u);
   for (size_t i = 0; i < 10; ++i) {
     const int centred = sound.image[44 + 90 + i] - 128;
-    EXPECT_EQ(fade[i], 128 + int(centred * (double(20 - i) / 21))) << i;
+    EXPECT_EQ(fade[i], 128 + centred * int(20 - i) / 21) << i;  // toward zero, as the export's fade
   }
   for (size_t i = 10; i < 20; ++i) EXPECT_EQ(fade[i], 128) << i;
 }

@@ -115,8 +115,8 @@ const Line kLines[] = {
     // Help and version, wherever they stand, but not as a value.
     {"VersionShort", {"-V"}, 0, "", {"--version"}},
     {"VersionInACommand", {"render", "-V"}, 0, "", {"--version"}},
-    {"HelpBundled", {"programme", "-lh"}, 0, "", {"--help"}},
-    {"HelpAfterAnOption", {"store", "-f", "440", "--help"}, 0, "", {"-h"}},
+    {"HelpBundled", {"programme", "-lh"}, 0, "", {"programme", "--help"}},
+    {"HelpAfterAnOption", {"store", "-f", "440", "--help"}, 0, "", {"store", "-h"}},
     {"DashHIsAValue", {"store", "--note", "-h"}, 2,
      "tonegen: --note: '-h' is not a note name (such as A, C#, B-, O5D#, <A or N60) within 20..20000 Hz" + kHint, {}},
     {"ADashValueIsAValue", {"store", "-f", "-5"}, 2, "tonegen: --frequency: '-5' is not within 20..20000 Hz" + kHint,
@@ -153,6 +153,36 @@ const Line kLines[] = {
 
 INSTANTIATE_TEST_SUITE_P(Lines, CommandLineTest, testing::ValuesIn(kLines),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A command's help is its own: its usage line and every option it takes,
+// none that it does not.
+TEST(CommandHelpTest, EachCommandShowsItsOwnOptions) {
+  const struct {
+    const char* command;
+    std::vector<const char*> takes, lacks;
+  } kRows[] = {
+      {"render", {"--output FILE", "--image", "--frequency HZ", "--load FILE", "--note NOTE"}, {"--loop", "--export"}},
+      {"store", {"--frequency HZ", "--load FILE", "--am-note"}, {"--image", "--loop", "--volume"}},
+      {"play", {"--loop", "--device NAME", "--volume", "--frequency HZ", "--envelope"}, {"--image", "--export"}},
+      {"programme", {"--export FILE", "--flac-level", "--minutes N", "--waveform", "--volume"},
+       {"--frequency", "--note", "--load", "--output", "--image"}},
+  };
+  const fs::path dir = tooltest::MakeScratchFolder();
+  ASSERT_FALSE(dir.empty());
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.command);
+    const tooltest::Result r = tooltest::Run(dir, {row.command, "--help"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(r.out.starts_with(std::string("usage: tonegen ") + row.command + " ")) << r.out;
+    const size_t list = r.out.find(std::string("\n") + row.command + " options:\n");
+    ASSERT_NE(list, std::string::npos) << r.out;
+    const std::string options = r.out.substr(list);
+    for (const char* option : row.takes) EXPECT_NE(options.find(option), std::string::npos) << option;
+    for (const char* option : row.lacks) EXPECT_EQ(options.find(option), std::string::npos) << option;
+  }
+  fs::remove_all(dir);
+}
 
 // Binary data is not written onto a terminal: one line, status 2, as
 // compressors refuse; a pipe or file takes it as before.

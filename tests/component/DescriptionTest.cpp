@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -226,23 +228,29 @@ TEST(DescriptionTest, MalformedInputNamesLinePropertyAndReason) {
 }
 
 // Every cut and many random corruptions of a valid description either read
-// or give a DescriptionError; nothing else escapes and nothing crashes.
-TEST(DescriptionTest, DamagedTextNeverCrashes) {
+// back (and what they read writes out to a text that reads the same again)
+// or are refused at a line of the text they came in; nothing else escapes.
+TEST(DescriptionTest, DamagedTextReadsBackOrNamesItsLine) {
   const std::string text = FormatDescription(ParseDescription(kForm));
-  auto tryParse = [](const std::string& s) {
+  int failures = 0;
+  auto check = [&failures](const std::string& s) {
+    const int lines = static_cast<int>(std::count(s.begin(), s.end(), '\n')) + 1;
     try {
-      ParseDescription(s);
-    } catch (const DescriptionError&) {
+      const std::string once = FormatDescription(ParseDescription(s));
+      if (FormatDescription(ParseDescription(once)) != once) ++failures;
+    } catch (const DescriptionError& e) {
+      if (e.Line() < 1 || e.Line() > lines) ++failures;
     }
   };
-  for (size_t n = 0; n <= text.size(); ++n) tryParse(text.substr(0, n));
+  for (size_t n = 0; n <= text.size(); ++n) check(text.substr(0, n));
   std::mt19937 rng(12345);
   const char alphabet[] = "\"\\{}[]()=:.,$-+ \n\t\r0aZ\xC3\x80\xFF";
   for (int i = 0; i < 3000; ++i) {
     std::string s = text;
     for (int k = 0; k < 3; ++k) s[rng() % s.size()] = alphabet[rng() % (sizeof alphabet - 1)];
-    tryParse(s);
+    check(s);
   }
+  EXPECT_EQ(failures, 0);
 }
 
 }  // namespace

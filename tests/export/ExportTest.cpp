@@ -23,7 +23,7 @@
 #include "export/FlacSink.h"
 #include "export/LoopResampler.h"
 #include "export/ProgrammeExport.h"
-#include "export/Samples.h"
+#include "platform/Samples.h"
 #include "export/WavSink.h"
 #include "platform/testing/Confinement.h"
 #include "tests/cli/ToolProcess.h"
@@ -410,10 +410,10 @@ TEST(SamplesTest, ReadAndWriteBothWidths) {
   const int32_t values8[] = {-128, 127, 0, -1};
   uint8_t out16[8] = {}, out8[4] = {};
   for (size_t i = 0; i < 4; ++i) {
-    EXPECT_EQ(SampleAt(bytes16, i, 16), values16[i]) << i;
-    EXPECT_EQ(SampleAt(bytes8, i, 8), values8[i]) << i;
-    PutSample(out16, i, 16, values16[i]);
-    PutSample(out8, i, 8, values8[i]);
+    EXPECT_EQ(platform::SampleAt(bytes16, i, 16), values16[i]) << i;
+    EXPECT_EQ(platform::SampleAt(bytes8, i, 8), values8[i]) << i;
+    platform::PutSample(out16, i, 16, values16[i]);
+    platform::PutSample(out8, i, 8, values8[i]);
   }
   EXPECT_TRUE(std::equal(std::begin(out16), std::end(out16), bytes16));
   EXPECT_TRUE(std::equal(std::begin(out8), std::end(out8), bytes8));
@@ -433,7 +433,7 @@ std::vector<uint8_t> Loop(uint32_t rate, size_t frames, std::initializer_list<st
   return bytes;
 }
 
-int32_t At(const uint8_t* bytes, size_t index) { return SampleAt(bytes, index, 16); }
+int32_t At(const uint8_t* bytes, size_t index) { return platform::SampleAt(bytes, index, 16); }
 
 // The resampled loop is the same sound at the new rate, in phase from its
 // first frame to its last (so it joins itself as the image did), and a

@@ -104,26 +104,36 @@ std::string ExportOverOldFile(const fs::path& folder, const std::function<bool()
   return "";
 }
 
-TEST_F(ExportFaultTest, ReadOnlyFolderFailsAndKeepsTheOldFile) {
+// Each way a folder refuses the new file: the export fails with the
+// system's reason and the old file stays as it was.
+TEST_F(ExportFaultTest, AFailedExportKeepsTheOldFile) {
+  const struct {
+    const char* name;
+    const char* tmpfs;
+    bool readOnly;  // the folder turned read-only once the old file is in it
+    int reason;
+    bool linked;  // a second name: the file is written in place
+  } kCases[] = {
+      {"read-only folder", "size=1m", true, EROFS, false},
+      // Two pages: the old file fits, the default image (19276 bytes) does not.
+      {"full file system", "size=8k", false, ENOSPC, false},
+      // Written in place, the space is asked for before the first byte changes.
+      {"full file system, written in place", "size=8k", false, ENOSPC, true},
+  };
   const fs::path folder = dir;
-  InPrivateTmpfs("size=1m", [folder] {
-    return ExportOverOldFile(
-        folder, [folder] { return mount("tmpfs", folder.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=1m") == 0; },
-        EROFS);
-  });
-}
-
-TEST_F(ExportFaultTest, FullFileSystemFailsAndKeepsTheOldFile) {
-  // Two pages: the old file fits, the default image (19276 bytes) does not.
-  const fs::path folder = dir;
-  InPrivateTmpfs("size=8k", [folder] { return ExportOverOldFile(folder, [] { return true; }, ENOSPC); });
-}
-
-// Written in place (a hard link), the space is asked for before the first
-// byte changes.
-TEST_F(ExportFaultTest, FullFileSystemKeepsAFileWrittenInPlace) {
-  const fs::path folder = dir;
-  InPrivateTmpfs("size=8k", [folder] { return ExportOverOldFile(folder, [] { return true; }, ENOSPC, true); });
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    InPrivateTmpfs(c.tmpfs, [&folder, &c] {
+      return ExportOverOldFile(
+          folder,
+          [&] {
+            return !c.readOnly ||
+                   mount("tmpfs", folder.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, c.tmpfs) == 0;
+          },
+          c.reason, c.linked);
+    });
+    if (IsSkipped()) return;
+  }
 }
 
 TEST_F(ExportFaultTest, FullFileSystemWithoutAnOldFileLeavesNothing) {

@@ -70,39 +70,45 @@ INSTANTIATE_TEST_SUITE_P(Modes, PlayFlagsTest,
                          ::testing::Values(FlagsCase{true, true, 13, false}, FlagsCase{true, false, 13, false},
                                            FlagsCase{false, true, 5, false}, FlagsCase{false, false, 4, true}));
 
+// What is heard, not the calls that hear nothing: a play after a play of
+// the async sound ends the first (heard as its stop), each at full volume.
 TEST_F(PlaybackTest, FirstPlayBuildsThenPlaysReuseTheImage) {
   auto g = NewGenerator();
   g->Play();
-  // The build stops the player, then playback stops, sets the volume, plays.
-  EXPECT_EQ(device.Trace(), "stop stop setvol:FFFFFFFF play:5");
+  EXPECT_EQ(device.Heard(0x12345678), "play:5@FFFFFFFF");
   const uint8_t* image = g->GetDataBuffer();
-  device.Clear();
   g->Play();
-  EXPECT_EQ(device.Trace(), "stop setvol:FFFFFFFF play:5");
+  EXPECT_EQ(device.Heard(0x12345678), "play:5@FFFFFFFF stop play:5@FFFFFFFF");
   EXPECT_EQ(g->GetDataBuffer(), image);
 }
 
 TEST_F(PlaybackTest, PrepareBuildsEveryTimeAndPlaysNothing) {
   auto g = NewGenerator();
   EXPECT_TRUE(g->Prepare());
+  const uint8_t* first = g->GetDataBuffer();
   EXPECT_TRUE(g->Prepare());
-  EXPECT_EQ(device.Trace(), "setvol:FFFFFFFF stop setvol:FFFFFFFF stop");
-  device.Clear();
+  EXPECT_NE(g->GetDataBuffer(), first) << "built again";
+  EXPECT_EQ(device.Heard(0x12345678), "");
+  EXPECT_EQ(device.DeviceVolume(), 0xFFFFFFFFu) << "the volume is set for the sound to come";
+  const uint8_t* prepared = g->GetDataBuffer();
   g->Play();
-  EXPECT_EQ(device.Trace(), "stop setvol:FFFFFFFF play:5") << "the prepared image is current";
+  EXPECT_EQ(device.Heard(0x12345678), "play:5@FFFFFFFF");
+  EXPECT_EQ(g->GetDataBuffer(), prepared) << "the prepared image is current";
 }
 
+// A rebuild is a new image (built beside the old one).
 TEST_F(PlaybackTest, WhichWritesMakeTheNextPlayRebuild) {
   auto g = NewGenerator();
   g->Play();
+  const uint8_t* image = g->GetDataBuffer();
   g->SetFrequency(440);  // the same value still counts
-  device.Clear();
   g->Play();
-  EXPECT_EQ(device.Trace(), "stop stop setvol:FFFFFFFF play:5");
+  EXPECT_NE(g->GetDataBuffer(), image);
+  image = g->GetDataBuffer();
   g->SetAttack(50);  // envelope only
-  device.Clear();
   g->Play();
-  EXPECT_EQ(device.Trace(), "stop setvol:FFFFFFFF play:5");
+  EXPECT_EQ(g->GetDataBuffer(), image);
+  EXPECT_EQ(device.Heard(0x12345678), "play:5@FFFFFFFF stop play:5@FFFFFFFF stop play:5@FFFFFFFF");
 }
 
 TEST_F(PlaybackTest, StopEndsAnySoundAndMakesIdle) {
@@ -268,7 +274,7 @@ TEST_F(PlaybackTest, WithoutAnImageNothingIsPlayed) {
   SetImageAllocator(&failing);
   auto g = NewGenerator();
   g->Play();
-  EXPECT_EQ(device.Trace(), "stop stop setvol:FFFFFFFF");
+  EXPECT_EQ(device.Heard(0x12345678), "");
   EXPECT_EQ(g->GetDataBuffer(), nullptr);
   EXPECT_FALSE(g->Prepare());
 }

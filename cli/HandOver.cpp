@@ -1,4 +1,5 @@
-#include "cli/PlayProgram.h"
+// tonegen's hand-over to its companion (see Sound.h).
+#include "cli/Sound.h"
 
 #include <unistd.h>
 
@@ -24,14 +25,14 @@ std::string ProgramFolder() {
 
 }  // namespace
 
-int RunPlayProgram(char* const* argv) {
+int HandOver(const char* name, char* const* argv) {
   constexpr int kExitFailure = 1;
   const std::string folder = ProgramFolder();
   if (folder.empty()) {
     std::fputs("tonegen: cannot find the folder this program runs from\n", stderr);
     return kExitFailure;
   }
-  const std::string program = folder + ORVANTA_PLAY_PROGRAM;
+  const std::string program = folder + name;
   std::vector<char*> words{const_cast<char*>(program.c_str())};
   for (char* const* word = argv + 1; *word != nullptr; ++word) words.push_back(*word);
   words.push_back(nullptr);
