@@ -13,12 +13,11 @@ std::vector<OptionText> StoreTexts() { return {}; }  // none of its own
 
 int Store(std::span<char* const> args, const Sound&) {
   if (AnswersHelpOrVersion("store", ToneOptions(), args)) return 0;
-  TToneGen generator(nullptr);
-  generator.SetName("ToneGen1");
-  ToneContext context(generator);
+  ToneContext context;
+  context.tone.name = "ToneGen1";  // a preset's own name replaces it
   if (const int status = Configure(ToneOptions(), args, context, ToneUse::kStore); status != 0) return status;
   if (std::string error = ApplyNotes(context); !error.empty()) return UsageError(error);
-  const std::string text = StorePreset(generator);
+  const std::string text = StorePreset(context.tone);
   return WriteStandardOutput(text) ? 0 : kExitFailure;
 }
 
