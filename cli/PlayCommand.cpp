@@ -52,12 +52,13 @@ std::vector<OptionText> PlayTexts() { return Texts<ToneContext>(OwnOptions()); }
 
 int Play(std::span<char* const> args, const Sound& sound) {
   const std::vector<Option<ToneContext>> options = PlayOptions();
-  if (AnswersHelpOrVersion("play", options, args)) return 0;
+  const ToneWords words = ReadWords(options, args);
+  if (AnswersHelpOrVersion("play", options, words)) return 0;
   if (const int status = sound.reach(); status != 0) return status;
   // The options are read into values; the one generator, made once the
   // device is set up, takes them (PlaySound.cpp). Bad usage touches nothing.
   ToneContext context;
-  if (const int status = Configure(options, args, context); status != 0) return status;
+  if (const int status = Configure(words, context); status != 0) return status;
   if (std::string error = ApplyNotes(context); !error.empty()) return UsageError(error);
   return sound.playTone({ValuesOf(context), context.envelope, context.loop, context.device});
 }

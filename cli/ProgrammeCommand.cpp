@@ -151,8 +151,8 @@ std::string NothingDropped(const ToneContext& c, const ProgrammeChoices& p) {
 // The command line into `context` and `p`, and the plan; 0, or the exit
 // status of a failure after saying why. Where the run sounds, the sound is
 // reached before the programme file is read.
-int Settle(std::span<char* const> args, const Sound& sound, ToneContext& context, ProgrammeChoices& p, Plan& plan) {
-  if (const int status = Configure(ProgrammeOptions(), args, context); status != 0) return status;
+int Settle(const ToneWords& words, const Sound& sound, ToneContext& context, ProgrammeChoices& p, Plan& plan) {
+  if (const int status = Configure(words, context); status != 0) return status;
   if (p.printBuiltin && (p.list || !p.file.empty() || !p.exportPath.empty()))
     return UsageError("--print-builtin goes alone");
   if (p.list && !p.exportPath.empty()) return UsageError("--list or --export, not both");
@@ -175,12 +175,14 @@ int Settle(std::span<char* const> args, const Sound& sound, ToneContext& context
 }
 
 int RunProgramme(std::span<char* const> args, const Sound& sound) {
-  if (AnswersHelpOrVersion("programme", ProgrammeOptions(), args)) return 0;
+  const std::vector<Option<ToneContext>> options = ProgrammeOptions();
+  const ToneWords words = ReadWords(options, args);
+  if (AnswersHelpOrVersion("programme", options, words)) return 0;
   Plan plan;
   ProgrammeChoices choices;
   ToneContext context;
   context.programme = &choices;
-  if (const int status = Settle(args, sound, context, choices, plan); status != 0) return status;
+  if (const int status = Settle(words, sound, context, choices, plan); status != 0) return status;
   if (choices.printBuiltin) return WriteStandardOutput(WriteProgramme(BuiltinProgramme())) ? 0 : kExitFailure;
   if (choices.list) return WriteStandardOutput(ListText(plan)) ? 0 : kExitFailure;
   return sound.soundProgramme(plan, {ValuesOf(context), context.envelope, context.device, choices.exportPath,

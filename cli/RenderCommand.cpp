@@ -83,9 +83,10 @@ std::optional<std::vector<uint8_t>> Image(const ToneSettings& settings, bool env
 
 int Render(std::span<char* const> args, const Sound&) {
   const std::vector<Option<ToneContext>> options = RenderOptions();
-  if (AnswersHelpOrVersion("render", options, args)) return 0;
+  const ToneWords words = ReadWords(options, args);
+  if (AnswersHelpOrVersion("render", options, words)) return 0;
   ToneContext context;
-  if (const int status = Configure(options, args, context); status != 0) return status;
+  if (const int status = Configure(words, context); status != 0) return status;
   if (context.output.empty()) return UsageError("render needs -o FILE");
   if (context.output == "-" && isatty(STDOUT_FILENO)) return UsageError(kNotOntoATerminal);
   if (std::string error = ApplyNotes(context); !error.empty()) return UsageError(error);

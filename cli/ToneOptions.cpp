@@ -193,9 +193,28 @@ std::span<const Option<ToneContext>> ToneOptions() { return kToneOptions; }
 
 const Option<ToneContext>& VolumeOption() { return kVolumeOption; }
 
+ToneWords ReadWords(std::span<const Option<ToneContext>> table, std::span<char* const> args) {
+  ToneWords words;
+  std::string emptyLoad;  // an empty --load, bad usage unless help is asked for first
+  std::string error = ReadOptions(
+      table, args,
+      [&](const Option<ToneContext>& option, std::string_view value) {
+        words.given.emplace_back(&option, value);
+        if (option.apply == SetLoad && value.empty() && emptyLoad.empty())
+          emptyLoad = LongName(option.name) + ": the file name is empty";
+        return std::string();
+      },
+      [&](StandardOption which) {
+        words.asked = which;
+        return std::string("asked");  // read no further
+      });
+  if (words.asked == StandardOption::kNone) words.error = !emptyLoad.empty() ? emptyLoad : error;
+  return words;
+}
+
 bool AnswersHelpOrVersion(std::string_view command, std::span<const Option<ToneContext>> table,
-                          std::span<char* const> args) {
-  return Answer(AskedFor(table, args), command, Texts(table));
+                          const ToneWords& words) {
+  return Answer(words.asked, command, Texts(table));
 }
 
 ToneValues ValuesOf(const ToneContext& c) {
@@ -247,35 +266,24 @@ std::string NothingDropped(const ToneContext& c, ToneUse use) {
 
 }  // namespace
 
-int Configure(std::span<const Option<ToneContext>> table, std::span<char* const> args, ToneContext& context,
-              ToneUse use) {
-  // The words are read once, into the options given in order; a word that
-  // is not an option of the table, or an empty --load, is bad usage before
-  // any value is looked at.
-  std::vector<std::pair<const Option<ToneContext>*, std::string_view>> given;
-  std::string error = ReadOptions(
-      table, args,
-      [&](const Option<ToneContext>& option, std::string_view value) {
-        given.emplace_back(&option, value);
-        if (option.apply != SetLoad) return std::string();
-        std::string refused = SetLoad(context, value);
-        return refused.empty() ? refused : LongName(option.name) + ": " + refused;
-      },
-      [](StandardOption) { return std::string(); });
-  if (!error.empty()) return UsageError(error);
-  // The preset is the start, wherever --load stands; the other options then
-  // apply on top of it in their order, the last value of a setting given
-  // twice winning.
+int Configure(const ToneWords& words, ToneContext& context, ToneUse use) {
+  if (!words.error.empty()) return UsageError(words.error);
+  // The preset is the start, wherever --load stands (the last one given);
+  // the other options then apply on top of it in their order, the last
+  // value of a setting given twice winning.
+  for (const auto& [option, value] : words.given)
+    if (option->apply == SetLoad) SetLoad(context, value);
   if (!context.preset.empty()) {
-    if (error = LoadPreset(context.preset, context.tone); !error.empty()) {
+    if (std::string error = LoadPreset(context.preset, context.tone); !error.empty()) {
       std::fprintf(stderr, "tonegen: %s\n", error.c_str());
       return kExitUsage;
     }
   }
-  for (const auto& [option, value] : given) {
+  for (const auto& [option, value] : words.given) {
     if (option->apply == SetLoad) continue;
-    if (error = option->apply(context, value); !error.empty()) return UsageError(LongName(option->name) + ": " + error);
+    if (std::string error = option->apply(context, value); !error.empty())
+      return UsageError(LongName(option->name) + ": " + error);
   }
-  if (error = NothingDropped(context, use); !error.empty()) return UsageError(error);
+  if (std::string error = NothingDropped(context, use); !error.empty()) return UsageError(error);
   return 0;
 }

@@ -48,16 +48,26 @@ const Option<ToneContext>& VolumeOption();
 // --envelope when storing.
 enum class ToneUse { kBuild, kStore };
 
-// Reads the words once; then the preset, then the other options in their
-// order; returns the exit status of a failure (after saying why), or 0.
-int Configure(std::span<const Option<ToneContext>> table, std::span<char* const> args, ToneContext& context,
-              ToneUse use = ToneUse::kBuild);
+// A command line's words, read once against the command's table: whether
+// they ask for the usage text or the version (-h, --help, -V, --version,
+// wherever they stand, up to a word that cannot be read), else the options
+// given, in order, with their values (pointing into the table and the
+// words), or why the words are bad usage.
+struct ToneWords {
+  StandardOption asked = StandardOption::kNone;
+  std::string error;
+  std::vector<std::pair<const Option<ToneContext>*, std::string_view>> given;
+};
+ToneWords ReadWords(std::span<const Option<ToneContext>> table, std::span<char* const> args);
 
 // Prints the command's usage text (its options: `table`) or the version
-// when the options ask for one (-h, --help, -V, --version, wherever they
-// stand); whether it did.
+// when the words ask for one; whether it did.
 bool AnswersHelpOrVersion(std::string_view command, std::span<const Option<ToneContext>> table,
-                          std::span<char* const> args);
+                          const ToneWords& words);
+
+// The preset first, then the other options given, into the context;
+// returns the exit status of a failure (after saying why), or 0.
+int Configure(const ToneWords& words, ToneContext& context, ToneUse use = ToneUse::kBuild);
 
 // Applies the note names in the order given; the first rejected one is the
 // error, and the caller then writes nothing.
