@@ -119,7 +119,8 @@ void ReadStoredTone(const ObjectEntry& entry, StoredTone& tone) {
   if (entry.className != info.name)
     throw DescriptionError(entry.line, "", "expected an object of class " + info.name + ", found " + entry.className);
   if (!entry.children.empty())
-    throw DescriptionError(entry.children.front().line, "", "a generator owns no " + entry.children.front().name);
+    throw DescriptionError(entry.children.front().line, "",
+                           "a generator's description holds no nested object " + entry.children.front().name);
   // Every property is checked before any is applied.
   std::vector<std::pair<const PropertyEntry*, const Published*>> published;
   std::vector<const PropertyEntry*> declared;
