@@ -164,38 +164,6 @@ std::string ReadOptions(std::span<const Entry> table, std::span<char* const> arg
   return {};
 }
 
-// Parses args into context, stopping at the first error, whose message it
-// returns (empty when all went well); "--name: " starts a value's error,
-// however the option was spelt. -h and -V are left to AskedFor. An option
-// given again is applied again: a setting takes the last value given, and
-// the options that add up (--partial, --note, --am-note) add each one.
-template <typename Context>
-std::string ParseOptions(std::span<const Option<Context>> table, std::span<char* const> args, Context& context) {
-  return ReadOptions(
-      table, args,
-      [&context](const Option<Context>& option, std::string_view value) {
-        std::string error = option.apply(context, value);
-        return error.empty() ? error : LongName(option.name) + ": " + error;
-      },
-      [](StandardOption) { return std::string(); });
-}
-
-// Whether args ask for the usage text or the version: the first of -h,
-// --help, -V and --version among the options, read as ParseOptions reads
-// them (a value such as "-o -h" asks for nothing), up to a word it cannot
-// read.
-template <typename Entry>
-StandardOption AskedFor(std::span<const Entry> table, std::span<char* const> args) {
-  StandardOption asked = StandardOption::kNone;
-  ReadOptions(
-      table, args, [](const Entry&, std::string_view) { return std::string(); },
-      [&asked](StandardOption which) {
-        asked = which;
-        return std::string("stop");
-      });
-  return asked;
-}
-
 // The shown part of each option of a table.
 template <typename Context>
 std::vector<OptionText> Texts(std::span<const Option<Context>> table) {

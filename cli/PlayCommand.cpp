@@ -52,21 +52,15 @@ std::vector<OptionText> PlayTexts() { return Texts<ToneContext>(OwnOptions()); }
 
 int Play(std::span<char* const> args, const Sound& sound) {
   const std::vector<Option<ToneContext>> options = PlayOptions();
-  if (AnswersHelpOrVersion("play", options, args)) return 0;
+  const ToneWords words = ReadWords(options, args);
+  if (AnswersHelpOrVersion("play", options, words)) return 0;
   if (const int status = sound.reach(); status != 0) return status;
-  // Bad usage must not touch the device: the options are read on a scratch
-  // generator while the silent backend is still in place (the first
-  // generator of a process keeps the device volume), into the values that
-  // the playing generator then takes.
-  PlayValues values;
-  {
-    TToneGen scratch(nullptr);
-    ToneContext context(scratch);
-    if (const int status = Configure(options, args, context); status != 0) return status;
-    if (std::string error = ApplyNotes(context); !error.empty()) return UsageError(error);
-    values = {ValuesOf(context), context.envelope, context.loop, context.device};
-  }
-  return sound.playTone(values);
+  // The options are read into values; the one generator, made once the
+  // device is set up, takes them (PlaySound.cpp). Bad usage touches nothing.
+  ToneContext context;
+  if (const int status = Configure(words, context); status != 0) return status;
+  if (std::string error = ApplyNotes(context); !error.empty()) return UsageError(error);
+  return sound.playTone({ValuesOf(context), context.envelope, context.loop, context.device});
 }
 
 }  // namespace

@@ -135,22 +135,23 @@ void CheckRanges(const component::ObjectEntry& entry) {
 
 }  // namespace
 
-std::string LoadPreset(TToneGen& generator, const std::string& path) {
+std::string LoadPreset(const std::string& path, StoredTone& tone) {
   std::string text;
   if (std::string error = ReadPresetFile(path, text); !error.empty()) return error;
   if (std::string error = CheckText(text); !error.empty()) return Shown(path) + ": " + error;
-  RegisterToneGenClass();
   try {
     const component::ObjectEntry entry = component::ParseDescription(text);
     CheckRanges(entry);
-    component::LoadComponent(generator, entry);
+    ReadStoredTone(entry, tone);
   } catch (const component::DescriptionError& e) {
     return Shown(path) + ": " + e.what();
   }
   return {};
 }
 
-std::string StorePreset(const TToneGen& generator) {
+std::string StorePreset(const StoredTone& tone) {
   RegisterToneGenClass();
+  TToneGen generator(nullptr);
+  Apply(tone, generator);
   return component::StoreToText(generator);
 }

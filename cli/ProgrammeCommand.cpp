@@ -151,8 +151,8 @@ std::string NothingDropped(const ToneContext& c, const ProgrammeChoices& p) {
 // The command line into `context` and `p`, and the plan; 0, or the exit
 // status of a failure after saying why. Where the run sounds, the sound is
 // reached before the programme file is read.
-int Settle(std::span<char* const> args, const Sound& sound, ToneContext& context, ProgrammeChoices& p, Plan& plan) {
-  if (const int status = Configure(ProgrammeOptions(), args, context); status != 0) return status;
+int Settle(const ToneWords& words, const Sound& sound, ToneContext& context, ProgrammeChoices& p, Plan& plan) {
+  if (const int status = Configure(words, context); status != 0) return status;
   if (p.printBuiltin && (p.list || !p.file.empty() || !p.exportPath.empty()))
     return UsageError("--print-builtin goes alone");
   if (p.list && !p.exportPath.empty()) return UsageError("--list or --export, not both");
@@ -170,27 +170,23 @@ int Settle(std::span<char* const> args, const Sound& sound, ToneContext& context
   const int count = static_cast<int>(programme.steps.size());
   if (p.from > count)
     return UsageError("--from: " + std::to_string(p.from) + " is past the last step, " + std::to_string(count));
-  plan = MakePlan(programme, p.stepMilliseconds, context.generator.Waveform(), p.from);
+  plan = MakePlan(programme, p.stepMilliseconds, context.tone.settings.waveform, p.from);
   return 0;
 }
 
 int RunProgramme(std::span<char* const> args, const Sound& sound) {
-  if (AnswersHelpOrVersion("programme", ProgrammeOptions(), args)) return 0;
+  const std::vector<Option<ToneContext>> options = ProgrammeOptions();
+  const ToneWords words = ReadWords(options, args);
+  if (AnswersHelpOrVersion("programme", options, words)) return 0;
   Plan plan;
   ProgrammeChoices choices;
-  ProgrammeValues values;
-  {
-    // Read on a generator of its own, gone before any sound device is
-    // installed: the first generator of a process keeps the device volume.
-    TToneGen scratch(nullptr);
-    ToneContext context(scratch);
-    context.programme = &choices;
-    if (const int status = Settle(args, sound, context, choices, plan); status != 0) return status;
-    values = {ValuesOf(context), context.envelope, context.device, choices.exportPath, choices.flacLevel};
-  }
+  ToneContext context;
+  context.programme = &choices;
+  if (const int status = Settle(words, sound, context, choices, plan); status != 0) return status;
   if (choices.printBuiltin) return WriteStandardOutput(WriteProgramme(BuiltinProgramme())) ? 0 : kExitFailure;
   if (choices.list) return WriteStandardOutput(ListText(plan)) ? 0 : kExitFailure;
-  return sound.soundProgramme(plan, values);
+  return sound.soundProgramme(plan, {ValuesOf(context), context.envelope, context.device, choices.exportPath,
+                                     choices.flacLevel});
 }
 
 }  // namespace

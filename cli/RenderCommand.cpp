@@ -1,10 +1,11 @@
-// tonegen render -o FILE: builds the tone's WAV image and writes it to FILE
-// (see platform/OutputFile.h), or to standard output for "-": as a WAV file
-// every reader takes (RenderWav.h), or with --image as the image itself,
-// byte for byte as the component's ExportFile writes it. In one write
-// either way, so that a pipe's reader finds the header and the first
-// samples together. It never touches the sound device or its volume:
-// the silent platform backend stays in place. Exit status: 0 done, 1 the
+// tonegen render -o FILE: builds the tone's WAV image from the options'
+// values, byte for byte as a generator with those settings builds it
+// (ToneSamples.h), and writes it to FILE (see platform/OutputFile.h), or to
+// standard output for "-": as a WAV file every reader takes (RenderWav.h),
+// or with --image as the image itself, as the component's ExportFile writes
+// it. In one write either way, so that a pipe's reader finds the header and
+// the first samples together. No generator is made, so the sound device and
+// its volume are never touched. Exit status: 0 done, 1 the
 // file could not be written (the system's reason on stderr), 2 bad usage or
 // a preset that cannot be read (one line on stderr, no file created or
 // touched, nothing written to standard output).
@@ -14,6 +15,8 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <new>
+#include <optional>
 #include <vector>
 
 #include "platform/OutputFile.h"
@@ -23,6 +26,7 @@
 #include "cli/StopSignals.h"
 #include "cli/ToneOptions.h"
 #include "cli/Usage.h"
+#include "tonegen/ToneSamples.h"
 
 namespace {
 
@@ -66,25 +70,34 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   return false;
 }
 
+// The image from the tone's settings, or nothing when there is no memory
+// for it.
+std::optional<std::vector<uint8_t>> Image(const ToneSettings& settings, bool envelope) {
+  try {
+    std::vector<uint8_t> image(static_cast<size_t>(ImageBytes(settings)));
+    if (BuildImage(settings, envelope, image.data())) return image;
+  } catch (const std::bad_alloc&) {
+  }
+  return std::nullopt;
+}
+
 int Render(std::span<char* const> args, const Sound&) {
   const std::vector<Option<ToneContext>> options = RenderOptions();
-  if (AnswersHelpOrVersion("render", options, args)) return 0;
-  TToneGen generator(nullptr);
-  ToneContext context(generator);
-  if (const int status = Configure(options, args, context); status != 0) return status;
+  const ToneWords words = ReadWords(options, args);
+  if (AnswersHelpOrVersion("render", options, words)) return 0;
+  ToneContext context;
+  if (const int status = Configure(words, context); status != 0) return status;
   if (context.output.empty()) return UsageError("render needs -o FILE");
   if (context.output == "-" && isatty(STDOUT_FILENO)) return UsageError(kNotOntoATerminal);
   if (std::string error = ApplyNotes(context); !error.empty()) return UsageError(error);
-  if (!(context.envelope ? generator.PrepareADSR() : generator.Prepare())) {
+  const std::optional<std::vector<uint8_t>> image = Image(context.tone.settings, context.envelope);
+  if (!image) {
     std::fputs("tonegen: not enough memory for the image\n", stderr);
     return kExitFailure;
   }
-  const uint8_t* image = generator.GetDataBuffer();
-  const auto size = static_cast<size_t>(generator.DataBufferSize());
-  const std::vector<uint8_t> bytes =
-      context.image ? std::vector<uint8_t>(image, image + size) : WavFromImage(image, size);
+  const std::vector<uint8_t> bytes = context.image ? *image : WavFromImage(image->data(), image->size());
   if (context.output == "-") return WriteStandardOutput(bytes);
-  if (!(context.image ? static_cast<bool>(generator.ExportFile(context.output)) : WriteFile(context.output, bytes))) {
+  if (!WriteFile(context.output, bytes)) {
     const int error = errno;
     if (error == EPIPE) EndBySignal(SIGPIPE);  // a FIFO's reader has gone
     std::fprintf(stderr, "tonegen: cannot write %s: %s\n", Quoted(Printable(context.output)).c_str(),

@@ -12,13 +12,13 @@ namespace {
 std::vector<OptionText> StoreTexts() { return {}; }  // none of its own
 
 int Store(std::span<char* const> args, const Sound&) {
-  if (AnswersHelpOrVersion("store", ToneOptions(), args)) return 0;
-  TToneGen generator(nullptr);
-  generator.SetName("ToneGen1");
-  ToneContext context(generator);
-  if (const int status = Configure(ToneOptions(), args, context, ToneUse::kStore); status != 0) return status;
+  const ToneWords words = ReadWords(ToneOptions(), args);
+  if (AnswersHelpOrVersion("store", ToneOptions(), words)) return 0;
+  ToneContext context;
+  context.tone.name = "ToneGen1";  // a preset's own name replaces it
+  if (const int status = Configure(words, context, ToneUse::kStore); status != 0) return status;
   if (std::string error = ApplyNotes(context); !error.empty()) return UsageError(error);
-  const std::string text = StorePreset(generator);
+  const std::string text = StorePreset(context.tone);
   return WriteStandardOutput(text) ? 0 : kExitFailure;
 }
 

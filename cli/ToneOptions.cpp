@@ -1,5 +1,6 @@
 #include "cli/ToneOptions.h"
 
+#include <array>
 #include <cstdio>
 #include <string>
 
@@ -9,20 +10,20 @@
 
 namespace {
 
-// A whole number within its range, through the component's setter.
-template <const Range& kRange, void (TToneGen::*Setter)(int16_t)>
+// A whole number within its range, into the tone's settings.
+template <const Range& kRange, int16_t ToneSettings::*Field>
 std::string SetWhole(ToneContext& c, std::string_view value) {
   long long number = 0;
   if (std::string error = ParseWhole(value, kRange, number); !error.empty()) return error;
-  (c.generator.*Setter)(static_cast<int16_t>(number));
+  c.tone.settings.*Field = static_cast<int16_t>(number);
   return {};
 }
 
 // The envelope's shape: a percentage, noted so that a command that would
 // not use it can say so.
-template <void (TToneGen::*Setter)(int16_t)>
+template <int16_t ToneSettings::*Field>
 std::string SetEnvelopeShare(ToneContext& c, std::string_view value) {
-  if (std::string error = SetWhole<kPercentRange, Setter>(c, value); !error.empty()) return error;
+  if (std::string error = SetWhole<kPercentRange, Field>(c, value); !error.empty()) return error;
   c.envelopeShaped = true;
   return {};
 }
@@ -30,20 +31,21 @@ std::string SetEnvelopeShare(ToneContext& c, std::string_view value) {
 std::string SetWaveform(ToneContext& c, std::string_view value) {
   TTGWave wave{};
   if (std::string error = ParseWaveform(value, wave); !error.empty()) return error;
-  c.generator.SetWaveform(wave);
+  c.tone.settings.waveform = wave;
   return {};
 }
 
 using G = TToneGen;
+using S = ToneSettings;
 
 // Sample width and rate: each of the two settings by the number it stands
 // for (16 for tg16Bit, 96000 for tgHiQ).
-template <typename Setting, auto Number, void (TToneGen::*Setter)(Setting)>
+template <typename Setting, auto Number, Setting ToneSettings::*Field>
 std::string SetByNumber(ToneContext& c, std::string_view value) {
   constexpr Setting kChoices[] = {static_cast<Setting>(0), static_cast<Setting>(1)};
   for (const Setting choice : kChoices) {
     if (value == std::to_string(Number(choice))) {
-      (c.generator.*Setter)(choice);
+      c.tone.settings.*Field = choice;
       return {};
     }
   }
@@ -52,13 +54,13 @@ std::string SetByNumber(ToneContext& c, std::string_view value) {
 }
 
 std::string SetStereo(ToneContext& c, std::string_view) {
-  c.generator.SetStereo(true);
+  c.tone.settings.stereo = true;
   return {};
 }
 
 std::string SetChannels(ToneContext& c, std::string_view value) {
   if (value != "1" && value != "2") return Quoted(Printable(value)) + " is not 1 or 2";
-  c.generator.SetStereo(value == "2");
+  c.tone.settings.stereo = value == "2";
   return {};
 }
 
@@ -71,8 +73,8 @@ std::string SetVolume(ToneContext& c, std::string_view value) {
   if (error.empty() && colon != std::string_view::npos)
     error = ParseWhole(value.substr(colon + 1), kPercentRange, right);
   if (!error.empty()) return error + " (LEFT[:RIGHT] in percent)";
-  c.generator.SetLeftVolume(static_cast<int16_t>(left));
-  c.generator.SetRightVolume(static_cast<int16_t>(right));
+  c.tone.leftVolume = static_cast<int16_t>(left);
+  c.tone.rightVolume = static_cast<int16_t>(right);
   c.volumeGiven = true;
   return {};
 }
@@ -101,12 +103,13 @@ std::string SetPartial(ToneContext& c, std::string_view value) {
   float frequency = 0;
   if (std::string error = ParseDecimal(fields[3], kPartialFrequencyRange, frequency); !error.empty())
     return "frequency " + error;
-  c.generator.SetAMParameter(static_cast<TTGAMLevel>(*row), static_cast<int16_t>(amplitude), frequency, wave);
+  // The row only, as SetAMParameter sets it: the selected-partial fields stay.
+  c.tone.settings.partials[static_cast<size_t>(*row)] = {static_cast<int16_t>(amplitude), frequency, wave};
   return {};
 }
 
 std::string SetHz(ToneContext& c, std::string_view) {
-  c.generator.SetAMUseMultiplier(false);
+  c.tone.settings.useMultiplier = false;
   return {};
 }
 
@@ -130,8 +133,12 @@ std::string RejectedNote(std::string_view option, std::string_view text) {
          " is not a note name (such as A, C#, B-, O5D#, <A or N60) within " + Bounds(kFrequencyRange) + " Hz";
 }
 
-// --load is applied before the other options, by FindPreset.
-std::string SkipLoad(ToneContext&, std::string_view) { return {}; }
+// --load is read before the other options are applied (Configure).
+std::string SetLoad(ToneContext& c, std::string_view value) {
+  if (value.empty()) return "the file name is empty";
+  c.preset = value;
+  return {};
+}
 
 // The help of the options that quote the generator's ranges and defaults.
 constexpr HelpText kFrequencyHelp = WithinDefault("frequency of the tone, ", kFrequencyRange, G::kDefaultFrequency);
@@ -159,49 +166,25 @@ constexpr HelpText kAMNoteHelp =
     HelpText("partial row ") << kPartialRowRange << " frequency as a note name, after --note; repeatable";
 
 const Option<ToneContext> kToneOptions[] = {
-    {"load", 0, "FILE", "start from the stored description in FILE (at most 1 MiB; - for standard input)", SkipLoad},
-    {"frequency", 'f', "HZ", kFrequencyHelp, SetWhole<kFrequencyRange, &G::SetFrequency>},
-    {"duration", 'd', "MS", kDurationHelp, SetWhole<kDurationRange, &G::SetDuration>},
+    {"load", 0, "FILE", "start from the stored description in FILE (at most 1 MiB; - for standard input)", SetLoad},
+    {"frequency", 'f', "HZ", kFrequencyHelp, SetWhole<kFrequencyRange, &S::frequency>},
+    {"duration", 'd', "MS", kDurationHelp, SetWhole<kDurationRange, &S::duration>},
     {"waveform", 'w', "NAME|ORDINAL", kWaveformHelp, SetWaveform},
-    {"bits", 'b', kBitsArgument, kBitsHelp, SetByNumber<TTGResolution, G::SampleBits, &G::SetResolution>},
-    {"rate", 'r', kRateArgument, kRateHelp, SetByNumber<TTGQuality, G::SampleRate, &G::SetQuality>},
+    {"bits", 'b', kBitsArgument, kBitsHelp, SetByNumber<TTGResolution, G::SampleBits, &S::resolution>},
+    {"rate", 'r', kRateArgument, kRateHelp, SetByNumber<TTGQuality, G::SampleRate, &S::quality>},
     {"channels", 'c', "1|2", kChannelsHelp, SetChannels},
     {"stereo", 0, "", "two identical channels: --channels 2", SetStereo},
     {"partial", 0, "ROW:AMP:WAVE:FREQ", kPartialHelp, SetPartial},
     {"hz", 0, "", "partial frequencies are in Hz, not multipliers of the tone's", SetHz},
     {"envelope", 0, "", "shape the tone with the envelope below (which needs it)", SetEnvelope},
-    {"attack", 0, "PCT", kAttackHelp, SetEnvelopeShare<&G::SetAttack>},
-    {"hold", 0, "PCT", kHoldHelp, SetEnvelopeShare<&G::SetHold>},
-    {"decay", 0, "PCT", kDecayHelp, SetEnvelopeShare<&G::SetDecay>},
-    {"sustain", 0, "PCT", kSustainHelp, SetEnvelopeShare<&G::SetSustain>},
-    {"release", 0, "PCT", kReleaseHelp, SetEnvelopeShare<&G::SetRelease>},
+    {"attack", 0, "PCT", kAttackHelp, SetEnvelopeShare<&S::attack>},
+    {"hold", 0, "PCT", kHoldHelp, SetEnvelopeShare<&S::hold>},
+    {"decay", 0, "PCT", kDecayHelp, SetEnvelopeShare<&S::decay>},
+    {"sustain", 0, "PCT", kSustainHelp, SetEnvelopeShare<&S::sustain>},
+    {"release", 0, "PCT", kReleaseHelp, SetEnvelopeShare<&S::release>},
     {"note", 0, "NOTE", "frequency of the tone as a note name, after --frequency; repeatable", AddNote},
     {"am-note", 0, "ROW:NOTE", kAMNoteHelp, AddAMNote},
 };
-struct PresetContext {
-  std::string path;
-};
-
-std::string RecordPreset(PresetContext& c, std::string_view value) {
-  if (value.empty()) return "the file name is empty";
-  c.path = value;
-  return {};
-}
-std::string IgnoreOption(PresetContext&, std::string_view) { return {}; }
-
-// A first pass over the same words, reading them exactly as the options
-// table does, that picks out the --load file only.
-std::string FindPreset(std::span<const Option<ToneContext>> table, std::span<char* const> args,
-                       std::string& path) {
-  std::vector<Option<PresetContext>> shadow;
-  for (const auto& o : table)
-    shadow.push_back({o.name, o.shortName, o.argument, o.help, o.name == "load" ? RecordPreset : IgnoreOption});
-  PresetContext preset;
-  std::string error = ParseOptions<PresetContext>(shadow, args, preset);
-  path = preset.path;
-  return error;
-}
-
 }  // namespace
 
 const Option<ToneContext> kVolumeOption{"volume", 'v', "LEFT[:RIGHT]", kVolumeHelp, SetVolume};
@@ -210,13 +193,32 @@ std::span<const Option<ToneContext>> ToneOptions() { return kToneOptions; }
 
 const Option<ToneContext>& VolumeOption() { return kVolumeOption; }
 
+ToneWords ReadWords(std::span<const Option<ToneContext>> table, std::span<char* const> args) {
+  ToneWords words;
+  std::string emptyLoad;  // an empty --load, bad usage unless help is asked for first
+  std::string error = ReadOptions(
+      table, args,
+      [&](const Option<ToneContext>& option, std::string_view value) {
+        words.given.emplace_back(&option, value);
+        if (option.apply == SetLoad && value.empty() && emptyLoad.empty())
+          emptyLoad = LongName(option.name) + ": the file name is empty";
+        return std::string();
+      },
+      [&](StandardOption which) {
+        words.asked = which;
+        return std::string("asked");  // read no further
+      });
+  if (words.asked == StandardOption::kNone) words.error = !emptyLoad.empty() ? emptyLoad : error;
+  return words;
+}
+
 bool AnswersHelpOrVersion(std::string_view command, std::span<const Option<ToneContext>> table,
-                          std::span<char* const> args) {
-  return Answer(AskedFor(table, args), command, Texts(table));
+                          const ToneWords& words) {
+  return Answer(words.asked, command, Texts(table));
 }
 
 ToneValues ValuesOf(const ToneContext& c) {
-  return {SettingsOf(c.generator), c.generator.LeftVolume(), c.generator.RightVolume(), c.volumeGiven};
+  return {c.tone.settings, c.tone.leftVolume, c.tone.rightVolume, c.volumeGiven};
 }
 
 void Apply(const ToneValues& values, TToneGen& g) {
@@ -227,11 +229,26 @@ void Apply(const ToneValues& values, TToneGen& g) {
   }
 }
 
+// A note's octave carries over to the next note of the same kind: from
+// one --note to the next, and per partial row.
 std::string ApplyNotes(ToneContext& c) {
-  for (const std::string& text : c.notes)
-    if (c.generator.SetNote(text) == 0) return RejectedNote("--note", text);
-  for (const auto& [row, text] : c.amNotes)
-    if (c.generator.SetAMNote(row, text) == 0.0f) return RejectedNote("--am-note", text);
+  ToneSettings& s = c.tone.settings;
+  int32_t octave = TToneGen::kDefaultOctave;
+  for (const std::string& text : c.notes) {
+    const int32_t hertz = NoteToFrequency(text, octave);
+    if (hertz <= 0) return RejectedNote("--note", text);
+    s.frequency = static_cast<int16_t>(hertz);  // within the tone's range
+  }
+  std::array<int32_t, kPartialRows> octaves;
+  octaves.fill(TToneGen::kDefaultOctave);
+  for (const auto& [row, text] : c.amNotes) {
+    const int32_t hertz = NoteToFrequency(text, octaves[row]);
+    if (hertz <= 0) return RejectedNote("--am-note", text);
+    // A ratio to the tone's frequency, as the generator's SetAMNote gives
+    // it: the quotient in double rounded to single.
+    s.partials[row].frequency =
+        s.useMultiplier ? static_cast<float>(static_cast<double>(hertz) / s.frequency) : static_cast<float>(hertz);
+  }
   return {};
 }
 
@@ -249,19 +266,24 @@ std::string NothingDropped(const ToneContext& c, ToneUse use) {
 
 }  // namespace
 
-int Configure(std::span<const Option<ToneContext>> table, std::span<char* const> args, ToneContext& context,
-              ToneUse use) {
-  std::string preset;
-  if (std::string error = FindPreset(table, args, preset); !error.empty()) return UsageError(error);
-  if (!preset.empty()) {
-    if (std::string error = LoadPreset(context.generator, preset); !error.empty()) {
+int Configure(const ToneWords& words, ToneContext& context, ToneUse use) {
+  if (!words.error.empty()) return UsageError(words.error);
+  // The preset is the start, wherever --load stands (the last one given);
+  // the other options then apply on top of it in their order, the last
+  // value of a setting given twice winning.
+  for (const auto& [option, value] : words.given)
+    if (option->apply == SetLoad) SetLoad(context, value);
+  if (!context.preset.empty()) {
+    if (std::string error = LoadPreset(context.preset, context.tone); !error.empty()) {
       std::fprintf(stderr, "tonegen: %s\n", error.c_str());
       return kExitUsage;
     }
   }
-  if (std::string error = ParseOptions<ToneContext>(table, args, context); !error.empty())
-    return UsageError(error);
+  for (const auto& [option, value] : words.given) {
+    if (option->apply == SetLoad) continue;
+    if (std::string error = option->apply(context, value); !error.empty())
+      return UsageError(LongName(option->name) + ": " + error);
+  }
   if (std::string error = NothingDropped(context, use); !error.empty()) return UsageError(error);
   return 0;
 }
-

@@ -1,10 +1,11 @@
 #pragma once
 // The options that shape a tone, shared by every command that builds one.
 // Each value is checked against its range (Ranges.h) and refused with a
-// message when it falls outside; it then goes through the component's own
-// setter. --load FILE starts from a stored description (a preset, as store
-// prints it, checked against the same ranges); the other options then apply
-// on top of it, wherever --load stands.
+// message when it falls outside; it then goes into the tone's values
+// (StoredTone.h), which the command uses as they are or configures its one
+// generator from. --load FILE starts from a stored description (a preset, as
+// store prints it, checked against the same ranges); the other options then
+// apply on top of it, wherever --load stands.
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,12 +13,13 @@
 #include <vector>
 
 #include "cli/Options.h"
+#include "tonegen/StoredTone.h"
 #include "tonegen/ToneGen.h"
 #include "tonegen/ToneSettings.h"
 
 struct ToneContext {
-  explicit ToneContext(TToneGen& g) : generator(g) {}
-  TToneGen& generator;
+  StoredTone tone;     // the preset's values, then the options'
+  std::string preset;  // --load's file, empty for none
   bool envelope = false;        // build the enveloped image, as PrepareADSR does
   bool envelopeShaped = false;  // --attack, --hold, --decay, --sustain or --release given
   // Note names wait until every other option has been applied: --note comes
@@ -46,24 +48,33 @@ const Option<ToneContext>& VolumeOption();
 // --envelope when storing.
 enum class ToneUse { kBuild, kStore };
 
-// The preset first, then the other options; returns the exit status of a
-// failure (after saying why), or 0.
-int Configure(std::span<const Option<ToneContext>> table, std::span<char* const> args, ToneContext& context,
-              ToneUse use = ToneUse::kBuild);
+// A command line's words, read once against the command's table: whether
+// they ask for the usage text or the version (-h, --help, -V, --version,
+// wherever they stand, up to a word that cannot be read), else the options
+// given, in order, with their values (pointing into the table and the
+// words), or why the words are bad usage.
+struct ToneWords {
+  StandardOption asked = StandardOption::kNone;
+  std::string error;
+  std::vector<std::pair<const Option<ToneContext>*, std::string_view>> given;
+};
+ToneWords ReadWords(std::span<const Option<ToneContext>> table, std::span<char* const> args);
 
 // Prints the command's usage text (its options: `table`) or the version
-// when the options ask for one (-h, --help, -V, --version, wherever they
-// stand); whether it did.
+// when the words ask for one; whether it did.
 bool AnswersHelpOrVersion(std::string_view command, std::span<const Option<ToneContext>> table,
-                          std::span<char* const> args);
+                          const ToneWords& words);
+
+// The preset first, then the other options given, into the context;
+// returns the exit status of a failure (after saying why), or 0.
+int Configure(const ToneWords& words, ToneContext& context, ToneUse use = ToneUse::kBuild);
 
 // Applies the note names in the order given; the first rejected one is the
 // error, and the caller then writes nothing.
 std::string ApplyNotes(ToneContext& context);
 
-// A tone's command line as plain values, read once from the generator it
-// was parsed on and put into the one that sounds: the image's settings and
-// the tone's own volume.
+// What of a tone's command line reaches the generator that sounds: the
+// image's settings and the tone's own volume, when given.
 struct ToneValues {
   ToneSettings settings;
   int16_t leftVolume = TToneGen::kDefaultVolume;
@@ -71,6 +82,6 @@ struct ToneValues {
   bool volumeGiven = false;
 };
 
-// The values parsed into the context's generator (after ApplyNotes).
+// The values parsed into the context (after ApplyNotes).
 ToneValues ValuesOf(const ToneContext& context);
 void Apply(const ToneValues& values, TToneGen& generator);

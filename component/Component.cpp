@@ -29,14 +29,16 @@ void TComponent::EndLoading() {
   Loaded();
 }
 
+int32_t component::StoredCoordinate(const Value& v) {
+  const auto* i = std::get_if<int64_t>(&v);
+  if (i == nullptr) throw PropertyValueError(std::string("expected an integer, found ") + KindName(v));
+  if (*i < INT32_MIN || *i > INT32_MAX) throw PropertyValueError("out of range for a 32-bit integer");
+  return static_cast<int32_t>(*i);
+}
+
 void TComponent::DefineProperties(TFiler& filer) {
   auto reader = [](int32_t& field) {
-    return [&field](const component::Value& v) {
-      const auto* i = std::get_if<int64_t>(&v);
-      if (i == nullptr) throw PropertyValueError(std::string("expected an integer, found ") + component::KindName(v));
-      if (*i < INT32_MIN || *i > INT32_MAX) throw PropertyValueError("out of range for a 32-bit integer");
-      field = static_cast<int32_t>(*i);
-    };
+    return [&field](const component::Value& v) { field = component::StoredCoordinate(v); };
   };
   auto writer = [](const int32_t& field) { return [&field] { return component::Value(int64_t{field}); }; };
   filer.DefineProperty("Left", reader(designLeft_), writer(designLeft_), designLeft_ != 0);

@@ -21,6 +21,11 @@ class PropertyValueError : public std::runtime_error {
   explicit PropertyValueError(const std::string& reason) : std::runtime_error(reason) {}
 };
 
+namespace component {
+// A stored designer position (Left, Top): a 32-bit integer.
+int32_t StoredCoordinate(const Value& value);
+}  // namespace component
+
 class TFiler {
  public:
   using StreamProc = std::function<void(TStream&)>;

@@ -9,6 +9,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "component/Stream.h"
+#include "tonegen/Waveform.h"
+
 constexpr size_t kPartialFieldBytes = 4;
 constexpr size_t kPartialRowBytes = 3 * kPartialFieldBytes;
 
@@ -34,3 +37,9 @@ inline StoredPartialRow DecodePartialRow(const uint8_t* bytes) {
   return {static_cast<int32_t>(DecodePartialField(bytes)), DecodePartialField(bytes + kPartialFieldBytes),
           std::bit_cast<float>(DecodePartialField(bytes + 2 * kPartialFieldBytes))};
 }
+
+// Reads the stored table into the eight rows' fields, each field stored as
+// soon as it is read whole, unchecked; rows beyond the eighth are read and
+// dropped. A stream that ends early throws EReadError after storing what
+// came before the cut.
+void ReadPartialTable(TStream& stream, int16_t* amplitudes, TTGWave* waveforms, float* frequencies);

@@ -101,11 +101,10 @@ void TToneGen::WriteAMArray(TStream& stream) {
   }
 }
 
-// Stores every field read whole, unchecked; rows beyond the eighth are read
-// and dropped. A stream that ends early fails with the read error after
-// storing what came before the cut. The selected-partial fields, AMLevel and
-// WaveStale are left alone.
-void TToneGen::ReadAMArray(TStream& stream) {
+// The selected-partial fields, AMLevel and WaveStale are left alone.
+void TToneGen::ReadAMArray(TStream& stream) { ReadPartialTable(stream, FAMAmplitudes, FAMWaveforms, FAMFrequencies); }
+
+void ReadPartialTable(TStream& stream, int16_t* amplitudes, TTGWave* waveforms, float* frequencies) {
   uint32_t field = 0;
   if (!ReadField(stream, field)) throw EReadError("the partial table ends before its row count");
   const auto last = static_cast<int32_t>(field);
@@ -113,10 +112,10 @@ void TToneGen::ReadAMArray(TStream& stream) {
     const bool kept = r < kPartialRows;
     const auto cut = [r] { return EReadError("the partial table ends inside row " + std::to_string(r)); };
     if (!ReadField(stream, field)) throw cut();
-    if (kept) FAMAmplitudes[r] = static_cast<int16_t>(field);
+    if (kept) amplitudes[r] = static_cast<int16_t>(field);
     if (!ReadField(stream, field)) throw cut();
-    if (kept) FAMWaveforms[r] = static_cast<TTGWave>(field & 0xFF);
+    if (kept) waveforms[r] = static_cast<TTGWave>(field & 0xFF);
     if (!ReadField(stream, field)) throw cut();
-    if (kept) FAMFrequencies[r] = std::bit_cast<float>(field);
+    if (kept) frequencies[r] = std::bit_cast<float>(field);
   }
 }

@@ -142,6 +142,16 @@ PartialPitch PartialHertz(const ToneSettings& s, int row) {
   return {fitted < range.low ? range.low : range.high, true, fitted};
 }
 
+int32_t ImageBytes(const ToneSettings& s) { return kWaveHeaderSize + SampleBytes(s) + kSpareBytes; }
+
+bool BuildImage(const ToneSettings& s, bool withEnvelope, uint8_t* image) {
+  if (!SynthesizeSamples(s, withEnvelope, image + kWaveHeaderSize)) return false;
+  TWaveHeader header;
+  WriteWaveHeader(s.stereo, s.resolution == tg16Bit, s.quality == tgHiQ, SampleBytes(s), header);
+  EncodeWaveHeader(header, image);
+  return true;
+}
+
 LongBool TToneGen::SynthesizeWave(LongBool WithEnvelope) {
   const ToneSettings settings = SettingsOf(*this);
   // A designer hears of every partial whose multiplied frequency was clamped.
@@ -149,21 +159,16 @@ LongBool TToneGen::SynthesizeWave(LongBool WithEnvelope) {
     for (int k = 0; k < kPartialRows; ++k)
       if (const PartialPitch pitch = PartialHertz(settings, k); pitch.clamped)
         CheckRange(kFrequencyRange.low, kFrequencyRange.high, pitch.asked);
-  const int32_t DataSize = SampleBytes(settings);
-  TWaveHeader header;
-  WriteWaveHeader(FStereo, FResolution == tg16Bit, FQuality == tgHiQ, DataSize, header);
-
   // The new image is built beside the old one, which may still be playing:
   // the old sound stops only once the new one is ready, so that a next step
   // follows its predecessor without the build's time in between.
-  const int32_t size = DataSize + kWaveHeaderSize + kSpareBytes;
+  const int32_t size = ImageBytes(settings);
   uint8_t* block = AllocateImageMemory(static_cast<size_t>(size));
-  if (block == nullptr || !SynthesizeSamples(settings, WithEnvelope, block + kWaveHeaderSize)) {
+  if (block == nullptr || !BuildImage(settings, WithEnvelope, block)) {
     if (block != nullptr) ReleaseImageMemory(block);
     ReplaceImage(nullptr, 0);
     return false;
   }
-  EncodeWaveHeader(header, block);
   FWaveStale = false;
   FPlainStale = WithEnvelope;
   FEnvelopeStale = !WithEnvelope;

@@ -4,12 +4,18 @@
 
 using namespace component;
 
-namespace {
-
 // Waveforms beyond tgNoise (unchecked partial rows) are stored as ordinals.
 Codec<TTGWave> WaveCodec() {
   return EnumCodec<TTGWave>({"tgSine", "tgSquare", "tgTriangle", "tgSawtooth", "tgNoise"}, true);
 }
+Codec<TTGResolution> ResolutionCodec() { return EnumCodec<TTGResolution>({"tg16Bit", "tg8Bit"}); }
+Codec<TTGQuality> QualityCodec() { return EnumCodec<TTGQuality>({"tgHiQ", "tgLoQ"}); }
+Codec<TTGAMLevel> AMLevelCodec() {
+  return EnumCodec<TTGAMLevel>(
+      {"tgAMLevel1", "tgAMLevel2", "tgAMLevel3", "tgAMLevel4", "tgAMLevel5", "tgAMLevel6", "tgAMLevel7", "tgAMLevel8"});
+}
+
+namespace {
 
 PropertyInfo Int16(const char* name, int16_t (TToneGen::*get)() const, void (TToneGen::*set)(int16_t),
                    std::optional<int16_t> declaredDefault) {
@@ -38,17 +44,12 @@ const ClassInfo& ToneGenClass() {
           Int16("Release", &T::Release, &T::SetRelease, T::kDefaultRelease),
           Bool("Async", &T::Async, &T::SetAsync, T::kDefaultAsync),
           Bool("Loop", &T::Loop, &T::SetLoop, T::kDefaultLoop),
-          MakeProperty<T>("Resolution", &T::Resolution, &T::SetResolution,
-                          EnumCodec<TTGResolution>({"tg16Bit", "tg8Bit"}), T::kDefaultResolution),
-          MakeProperty<T>("Quality", &T::Quality, &T::SetQuality, EnumCodec<TTGQuality>({"tgHiQ", "tgLoQ"}),
-                          T::kDefaultQuality),
+          MakeProperty<T>("Resolution", &T::Resolution, &T::SetResolution, ResolutionCodec(), T::kDefaultResolution),
+          MakeProperty<T>("Quality", &T::Quality, &T::SetQuality, QualityCodec(), T::kDefaultQuality),
           Int16("LeftVolume", &T::LeftVolume, &T::SetLeftVolume, T::kDefaultVolume),
           Int16("RightVolume", &T::RightVolume, &T::SetRightVolume, T::kDefaultVolume),
           Bool("Stereo", &T::Stereo, &T::SetStereo, T::kDefaultStereo),
-          MakeProperty<T>("AMLevel", &T::AMLevel, &T::SetAMLevel,
-                          EnumCodec<TTGAMLevel>({"tgAMLevel1", "tgAMLevel2", "tgAMLevel3", "tgAMLevel4",
-                                                 "tgAMLevel5", "tgAMLevel6", "tgAMLevel7", "tgAMLevel8"}),
-                          T::kDefaultAMLevel),
+          MakeProperty<T>("AMLevel", &T::AMLevel, &T::SetAMLevel, AMLevelCodec(), T::kDefaultAMLevel),
           Int16("AMAmplitude", &T::AMAmplitude, &T::SetAMAmplitude, std::nullopt),
           MakeProperty<T>("AMWaveform", &T::AMWaveform, &T::SetAMWaveform, WaveCodec()),
           MakeProperty<T>("AMFrequency", &T::AMFrequency, &T::SetAMFrequency, FloatCodec<float>()),

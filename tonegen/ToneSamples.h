@@ -1,7 +1,8 @@
 #pragma once
 // A tone's samples from its settings alone: the one synthesis every image is
-// built by. The generator puts a header in front and plays them; the
-// programme's export builds each step's straight into a buffer of its own.
+// built by. The generator puts a header in front and plays them; render
+// builds the whole image from the settings, and the programme's export each
+// step's samples straight into a buffer of its own.
 #include <cstdint>
 
 #include "tonegen/ToneSettings.h"
@@ -16,6 +17,12 @@ int32_t SampleBytes(const ToneSettings& s);
 // the same seed on every build, and the process's pseudo-random state is
 // given back. False when there is no memory for the working tables.
 bool SynthesizeSamples(const ToneSettings& s, bool withEnvelope, uint8_t* data);
+
+// A whole image, as a generator holds it: the 44-byte header, the samples
+// and the spare bytes, ImageBytes(s) in all; BuildImage writes it into
+// `image` (false as SynthesizeSamples).
+int32_t ImageBytes(const ToneSettings& s);
+bool BuildImage(const ToneSettings& s, bool withEnvelope, uint8_t* image);
 
 // A partial row's pass frequency in Hz, 0 when silent; `clamped` when a
 // multiplied frequency fell outside the tone's range, `asked` then the
