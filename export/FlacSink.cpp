@@ -9,6 +9,7 @@
 
 #include "export/FlacFrame.h"
 #include "export/SampleHasher.h"
+#include "platform/LittleEndian.h"
 #include "platform/Samples.h"
 
 namespace {
@@ -17,10 +18,6 @@ constexpr size_t kBufferBytes = 4 << 20;
 
 void Put(std::vector<uint8_t>& out, uint64_t value, int bytes) {  // big-endian
   for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
-
-void PutLittle32(std::vector<uint8_t>& out, uint32_t value) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
 // The sizes of the frames a step of `frames` frames is written in: whole
@@ -142,10 +139,10 @@ class Flac : public ExportSink {
     const uint32_t length = static_cast<uint32_t>(4 + vendor.size() + 4 + 4 + title.size());
     out.push_back(0x84);  // VORBIS_COMMENT, the last block
     Put(out, length, 3);
-    PutLittle32(out, static_cast<uint32_t>(vendor.size()));
+    platform::AppendLittle(out, static_cast<uint32_t>(vendor.size()), 4);
     out.insert(out.end(), vendor.begin(), vendor.end());
-    PutLittle32(out, 1);
-    PutLittle32(out, static_cast<uint32_t>(title.size()));
+    platform::AppendLittle(out, 1, 4);
+    platform::AppendLittle(out, static_cast<uint32_t>(title.size()), 4);
     out.insert(out.end(), title.begin(), title.end());
   }
 

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/LittleEndian.h"
+
 namespace {
 
 constexpr std::array<uint32_t, 256> MakeTable() {
@@ -17,10 +19,6 @@ constexpr std::array<uint32_t, 256> kTable = MakeTable();
 
 constexpr size_t kHeaderBytes = 27;  // before the segment table
 constexpr size_t kSerialAt = 14, kCrcAt = 22, kSegmentsAt = 26;
-
-void PutLittle32(uint8_t* at, uint32_t value) {
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
-}
 
 }  // namespace
 
@@ -48,9 +46,9 @@ bool OggPages::Take(const uint8_t* data, size_t size) {
     for (size_t s = 0; s < segments; ++s) bytes += page[kHeaderBytes + s];
     if (left < bytes) break;
     uint8_t* whole = held_.data() + used;
-    PutLittle32(whole + kSerialAt, serial_);
-    PutLittle32(whole + kCrcAt, 0);
-    PutLittle32(whole + kCrcAt, OggCrc(whole, bytes));
+    platform::PutLittle(whole + kSerialAt, serial_, 4);
+    platform::PutLittle(whole + kCrcAt, 0, 4);
+    platform::PutLittle(whole + kCrcAt, OggCrc(whole, bytes), 4);
     if (!put_(whole, bytes, start_ + used)) return false;
     used += bytes;
   }

@@ -3,21 +3,21 @@
 #include <cstring>
 
 #include "export/ExportFormat.h"
+#include "platform/LittleEndian.h"
 
 namespace {
+
+using platform::AppendLittle;
+using platform::PutLittle;
 
 constexpr char kSoftware[] = "tonegen";
 
 void PutTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
 
-void PutLittle(std::vector<uint8_t>& out, uint64_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
-
 // An INFO text: the string and its terminating zero, padded to even.
 void PutText(std::vector<uint8_t>& out, const char* tag, const std::string& text) {
   PutTag(out, tag);
-  PutLittle(out, text.size() + 1, 4);
+  AppendLittle(out, text.size() + 1, 4);
   out.insert(out.end(), text.begin(), text.end());
   out.push_back(0);
   if ((text.size() + 1) & 1) out.push_back(0);
@@ -32,7 +32,7 @@ std::vector<uint8_t> InfoChunk(const ExportShape& shape) {
   PutText(body, "ISFT", kSoftware);
   std::vector<uint8_t> out(8 + body.size());
   std::memcpy(out.data(), "LIST", 4);
-  for (int i = 0; i < 4; ++i) out[4 + i] = static_cast<uint8_t>(body.size() >> (8 * i));
+  PutLittle(out.data() + 4, body.size(), 4);
   std::memcpy(out.data() + 8, body.data(), body.size());
   return out;
 }
@@ -54,27 +54,27 @@ std::vector<uint8_t> Header(const ExportShape& shape) {
   constexpr uint32_t kUnknown = 0xFFFFFFFF;  // RF64: see the ds64 chunk
   std::vector<uint8_t> out;
   PutTag(out, rf64 ? "RF64" : "RIFF");
-  PutLittle(out, rf64 ? kUnknown : riffSize, 4);
+  AppendLittle(out, rf64 ? kUnknown : riffSize, 4);
   PutTag(out, "WAVE");
   if (rf64) {
     PutTag(out, "ds64");
-    PutLittle(out, 28, 4);
-    PutLittle(out, riffSize, 8);
-    PutLittle(out, data, 8);
-    PutLittle(out, shape.TotalFrames(), 8);
-    PutLittle(out, 0, 4);  // no table of other chunk sizes
+    AppendLittle(out, 28, 4);
+    AppendLittle(out, riffSize, 8);
+    AppendLittle(out, data, 8);
+    AppendLittle(out, shape.TotalFrames(), 8);
+    AppendLittle(out, 0, 4);  // no table of other chunk sizes
   }
   PutTag(out, "fmt ");
-  PutLittle(out, 16, 4);
-  PutLittle(out, 1, 2);  // PCM
-  PutLittle(out, static_cast<uint64_t>(shape.channels), 2);
-  PutLittle(out, shape.rate, 4);
-  PutLittle(out, uint64_t{shape.rate} * shape.FrameBytes(), 4);
-  PutLittle(out, shape.FrameBytes(), 2);
-  PutLittle(out, static_cast<uint64_t>(shape.bits), 2);
+  AppendLittle(out, 16, 4);
+  AppendLittle(out, 1, 2);  // PCM
+  AppendLittle(out, static_cast<uint64_t>(shape.channels), 2);
+  AppendLittle(out, shape.rate, 4);
+  AppendLittle(out, uint64_t{shape.rate} * shape.FrameBytes(), 4);
+  AppendLittle(out, shape.FrameBytes(), 2);
+  AppendLittle(out, static_cast<uint64_t>(shape.bits), 2);
   out.insert(out.end(), info.begin(), info.end());
   PutTag(out, "data");
-  PutLittle(out, rf64 ? kUnknown : data, 4);
+  AppendLittle(out, rf64 ? kUnknown : data, 4);
   return out;
 }
 

@@ -13,16 +13,13 @@
 #include <vector>
 
 #include "fuzz/FuzzCheck.h"
+#include "platform/LittleEndian.h"
 #include "platform/sound/FadeOut.h"
 #include "platform/sound/WaveImage.h"
 
 using platform::sound::WaveImage;
 
 namespace {
-
-uint32_t Le32(const uint8_t* p) {
-  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
 
 // Reads every sample byte the parse handed out and copies a fade from a
 // position the input chooses, as a stop in the middle of the sound would.
@@ -48,7 +45,7 @@ void Play(const WaveImage& wave, const uint8_t* image, size_t size, uint32_t cho
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 8) return 0;
   // "RIFF", then a size no larger than what follows it in the input.
-  const uint32_t claimed = Le32(data + 4);
+  const uint32_t claimed = static_cast<uint32_t>(platform::ReadLittle(data + 4, 4));
   const size_t length = 8 + (claimed < size - 8 ? claimed : size - 8);
   std::vector<uint8_t> image(data, data + length);
   std::memcpy(image.data(), "RIFF", 4);

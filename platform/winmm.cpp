@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/LittleEndian.h"
+
 namespace platform {
 namespace {
 SilentMultimedia g_silent;
@@ -41,8 +43,7 @@ size_t RiffImageLength(const void* image) {
   if (image == nullptr) return 0;
   const auto* p = static_cast<const unsigned char*>(image);
   if (std::memcmp(p, "RIFF", 4) != 0) return 0;
-  const uint32_t size = uint32_t{p[4]} | uint32_t{p[5]} << 8 | uint32_t{p[6]} << 16 | uint32_t{p[7]} << 24;
-  return size_t{size} + 8;
+  return static_cast<size_t>(ReadLittle(p + 4, 4)) + 8;
 }
 
 }  // namespace platform

@@ -11,6 +11,7 @@
 
 #include "component/Stream.h"
 #include "tonegen/Waveform.h"
+#include "platform/LittleEndian.h"
 
 constexpr size_t kPartialFieldBytes = 4;
 constexpr size_t kPartialRowBytes = 3 * kPartialFieldBytes;
@@ -19,11 +20,11 @@ constexpr size_t kPartialRowBytes = 3 * kPartialFieldBytes;
 constexpr size_t PartialRowOffset(size_t row) { return kPartialFieldBytes + row * kPartialRowBytes; }
 
 inline uint32_t DecodePartialField(const uint8_t* bytes) {
-  return bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
+  return static_cast<uint32_t>(platform::ReadLittle(bytes, kPartialFieldBytes));
 }
 
 inline void EncodePartialField(uint32_t value, uint8_t* bytes) {
-  for (size_t i = 0; i < kPartialFieldBytes; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
+  platform::PutLittle(bytes, value, kPartialFieldBytes);
 }
 
 // A row's three fields as stored, before the generator narrows them.

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/LittleEndian.h"
 #include "platform/winmm.h"
 #include "tonegen/Random.h"
 #include "tonegen/ToneGen.h"
@@ -19,6 +20,8 @@
 #include "tonegen/engine/PassMixer.h"
 
 namespace {
+
+using platform::PutLittle;
 
 // Seeds the generator with 1 for one build and gives the old state back on
 // every way out, so that noise repeats and other users are not disturbed.
@@ -32,15 +35,6 @@ class ScopedRandSeed {
  private:
   uint32_t saved_;
 };
-
-void Put16(uint8_t* out, uint16_t v) {
-  out[0] = static_cast<uint8_t>(v);
-  out[1] = static_cast<uint8_t>(v >> 8);
-}
-
-void Put32(uint8_t* out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(v >> (8 * i));
-}
 
 }  // namespace
 
@@ -65,18 +59,18 @@ void WriteWaveHeader(LongBool Stereo, LongBool Is16Bit, LongBool HiQ, int32_t Da
 
 void EncodeWaveHeader(const TWaveHeader& header, uint8_t* out) {
   std::memcpy(out + 0, header.riffTag, 4);
-  Put32(out + 4, header.riffSize);
+  PutLittle(out + 4, header.riffSize, 4);
   std::memcpy(out + 8, header.waveTag, 4);
   std::memcpy(out + 12, header.fmtTag, 4);
-  Put32(out + 16, header.fmtSize);
-  Put16(out + 20, header.formatTag);
-  Put16(out + 22, header.channels);
-  Put32(out + 24, header.sampleRate);
-  Put32(out + 28, header.byteRate);
-  Put16(out + 32, header.blockAlign);
-  Put16(out + 34, header.bitsPerSample);
+  PutLittle(out + 16, header.fmtSize, 4);
+  PutLittle(out + 20, header.formatTag, 2);
+  PutLittle(out + 22, header.channels, 2);
+  PutLittle(out + 24, header.sampleRate, 4);
+  PutLittle(out + 28, header.byteRate, 4);
+  PutLittle(out + 32, header.blockAlign, 2);
+  PutLittle(out + 34, header.bitsPerSample, 2);
   std::memcpy(out + 36, header.dataTag, 4);
-  Put32(out + 40, header.dataSize);
+  PutLittle(out + 40, header.dataSize, 4);
 }
 
 namespace {

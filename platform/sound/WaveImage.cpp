@@ -2,16 +2,16 @@
 
 #include <cstring>
 
+#include "platform/LittleEndian.h"
+
 namespace platform::sound {
 namespace {
 
 constexpr uint16_t kFormatPcm = 1;
 constexpr uint16_t kMaxChannels = 8;
 
-uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t Le32(const uint8_t* p) {
-  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
+uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(ReadLittle(p, 2)); }
+uint32_t Le32(const uint8_t* p) { return static_cast<uint32_t>(ReadLittle(p, 4)); }
 bool Tag(const uint8_t* p, const char* tag) { return std::memcmp(p, tag, 4) == 0; }
 
 // The "fmt " chunk's fields, checked for a format this player plays.

@@ -1,5 +1,6 @@
 #include "platform/testing/Confinement.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <linux/audit.h>
@@ -14,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
@@ -154,6 +156,25 @@ long long BytesWritten(pid_t pid) {
   while (io >> name >> value)
     if (name == "wchar:") return value;
   return -1;
+}
+
+long long LargestOpenFile(pid_t pid) {
+  const std::string folder = "/proc/" + std::to_string(pid) + "/fd";
+  DIR* fds = opendir(folder.c_str());
+  if (fds == nullptr) return -1;
+  long long largest = 0;
+  while (const dirent* entry = readdir(fds)) {
+    struct stat file {};  // the open file itself, whatever its name now
+    if (stat((folder + "/" + entry->d_name).c_str(), &file) == 0 && S_ISREG(file.st_mode))
+      largest = std::max<long long>(largest, file.st_size);
+  }
+  closedir(fds);
+  return largest;
+}
+
+long long Written(pid_t pid) {
+  static const bool counted = access("/proc/self/io", R_OK) == 0;
+  return counted ? BytesWritten(pid) : LargestOpenFile(pid);
 }
 
 std::string InPrivateWorld(const std::string& folder, const std::function<std::string()>& mount,

@@ -53,6 +53,14 @@ std::string ReadAll(int fd);
 // Bytes the process has written so far (/proc/PID/io), -1 once it is gone.
 long long BytesWritten(pid_t pid);
 
+// The size of the largest regular file the process holds open, named or
+// unnamed (through /proc/PID/fd), -1 once it is gone.
+long long LargestOpenFile(pid_t pid);
+
+// How far the process has got with its writing: BytesWritten, or on a
+// kernel that counts no process's I/O, LargestOpenFile.
+long long Written(pid_t pid);
+
 // Runs body in a child with a private mount namespace, after mount (which
 // mounts what the world needs, or returns why it cannot, and then the test
 // is skipped: skipped says why). Returns what body returns ("" when all was

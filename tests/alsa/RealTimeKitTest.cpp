@@ -20,6 +20,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -41,7 +42,7 @@ constexpr uint32_t kRate = 48000;
 constexpr int kMaxPriority = 2;         // the fake's MaxRealtimePriority, below the player's own 3
 constexpr long kRunMaxMicros = 200000;  // its RTTimeUSecMax
 // The child's exit codes beside 0.
-constexpr int kNoUser = 10, kMayTakeItItself = 11, kLoopBroken = 12;
+constexpr int kNoUser = 10, kMayTakeItItself = 11, kLoopBroken = 12, kAskLingers = 13;
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path);
@@ -112,8 +113,28 @@ bool BecomeUnprivileged() {
          setresuid(user->pw_uid, user->pw_uid, user->pw_uid) == 0;
 }
 
+size_t Threads() {
+  size_t count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) count += entry.exists();
+  return count;
+}
+
+// Waits until the process has only `threads` threads again: every ask the
+// player started (each on a thread of its own, which ends once the service
+// has answered or been given up on) is then over, and so in the service's
+// log, which it writes before it answers.
+bool AsksOver(size_t threads) {
+  const auto end = std::chrono::steady_clock::now() + 30s;
+  while (Threads() > threads) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
 // The child: plays a loop on a fake server for 300 ms of its clock, tells
-// the parent which thread fed it, waits for the parent's word, stops.
+// the parent which thread fed it, waits for the parent's word, stops, and
+// ends once every ask it made is over.
 [[noreturn]] void PlayAsUser(const std::string& bus, int toParent, int fromParent) {
   if (!BecomeUnprivileged()) _exit(kNoUser);
   setenv("DBUS_SYSTEM_BUS_ADDRESS", bus.c_str(), 1);
@@ -121,6 +142,7 @@ bool BecomeUnprivileged() {
   FakeServer server;
   const alsa_test::TestSound sound = alsa_test::MakeNoiseSound(kRate, 2, 16, kRate / 10);
   bool whole = false;
+  const size_t threads = Threads();
   {
     platform::sound::SoundPlayer player(server.Opener(), Ms(100));
     if (player.Play(sound.Address(), true, true)) {
@@ -135,6 +157,7 @@ bool BecomeUnprivileged() {
               alsa_test::MatchingRun(heard, 0, sound, true) >= size_t(2 * kRate * 300 / 1000);
     }
   }
+  if (!AsksOver(threads)) _exit(kAskLingers);
   _exit(whole ? 0 : kLoopBroken);
 }
 
@@ -145,7 +168,8 @@ struct Outcome {
 };
 
 // Runs the child against `bus`; once it plays, waits for `logged` in the
-// service's log (when given) before letting it stop.
+// service's log (when given) before letting it stop. Once the child has
+// ended, the log holds every ask it made.
 Outcome RunChild(const std::string& bus, const std::string& log, const std::string& logged) {
   int up[2], down[2];
   if (pipe(up) != 0 || pipe(down) != 0) return {};
@@ -160,8 +184,7 @@ Outcome RunChild(const std::string& bus, const std::string& log, const std::stri
   close(down[0]);
   pollfd ready{up[0], POLLIN, 0};
   if (poll(&ready, 1, 10000) == 1 && read(up[0], &outcome.feeder, sizeof outcome.feeder) == sizeof outcome.feeder) {
-    if (!logged.empty()) WaitForText(log, logged, 5s);
-    std::this_thread::sleep_for(100ms);  // a second ask, were there one, would come now
+    if (!logged.empty()) WaitForText(log, logged, 30s);
   }
   (void)!write(down[1], "", 1);
   close(down[1]);
@@ -182,7 +205,9 @@ class RealTimeKitTest : public ::testing::Test {
   void Check(const Outcome& outcome) {
     if (outcome.exitCode == kMayTakeItItself) GTEST_SKIP() << "this user may take real-time priority itself";
     ASSERT_NE(outcome.exitCode, kNoUser) << "cannot become the user nobody";
-    EXPECT_EQ(outcome.exitCode, 0) << (outcome.exitCode == kLoopBroken ? "the loop was not heard whole" : "");
+    EXPECT_EQ(outcome.exitCode, 0) << (outcome.exitCode == kLoopBroken  ? "the loop was not heard whole"
+                                       : outcome.exitCode == kAskLingers ? "an ask was still going 30 s after the stop"
+                                                                         : "");
   }
 
   PrivateBus bus_;

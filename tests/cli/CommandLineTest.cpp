@@ -1,7 +1,7 @@
 // The tool's option tables as users of getopt tools write them, one command
 // line a row: short forms, attached values, bundled switches, the last of a
-// repeated setting winning, one spelling of each option in every command,
-// and the refusals, each with its exit status and its one line.
+// repeated setting winning, one spelling of each option in every command
+// (the refusals are in RefusalTest.cpp).
 //
 // A row that works names the long-form line it must equal: both are run,
 // and what they print and the file they write (DIR/out.wav) must be the same.
@@ -112,43 +112,12 @@ const Line kLines[] = {
     {"ProgrammeWaveformByOrdinal", {"programme", "-l", "-w", "1"}, 0, "", {"programme", "-l", "--waveform", "square"}},
     {"ProgrammeDefaultWaveformIsSine", {"programme", "-l"}, 0, "", {"programme", "-l", "-w", "sine"}},
     {"RenderDefaultWaveformIsSine", {"render", "-o", "DIR/out.wav"}, 0, "", {"render", "-o", "DIR/out.wav", "-w", "0"}},
-    // Help and version, wherever they stand, but not as a value.
+    // Help and version, wherever they stand (as a value, -h is a value:
+    // RefusalTest.cpp).
     {"VersionShort", {"-V"}, 0, "", {"--version"}},
     {"VersionInACommand", {"render", "-V"}, 0, "", {"--version"}},
     {"HelpBundled", {"programme", "-lh"}, 0, "", {"programme", "--help"}},
     {"HelpAfterAnOption", {"store", "-f", "440", "--help"}, 0, "", {"store", "-h"}},
-    {"DashHIsAValue", {"store", "--note", "-h"}, 2,
-     "tonegen: --note: '-h' is not a note name (such as A, C#, B-, O5D#, <A or N60) within 20..20000 Hz" + kHint, {}},
-    {"ADashValueIsAValue", {"store", "-f", "-5"}, 2, "tonegen: --frequency: '-5' is not within 20..20000 Hz" + kHint,
-     {}},
-    // Refusals: one line, status 2, nothing written.
-    {"UnknownShort", {"render", "-o", "DIR/out.wav", "-x"}, 2, "tonegen: unknown option '-x'" + kHint, {}},
-    {"UnknownInABundle", {"programme", "-lq"}, 2, "tonegen: unknown option '-q'" + kHint, {}},
-    {"UnknownLong", {"render", "-o", "DIR/out.wav", "--freq", "440"}, 2, "tonegen: unknown option '--freq'" + kHint,
-     {}},
-    {"ShortValueMissing", {"render", "-o", "DIR/out.wav", "-f"}, 2, "tonegen: --frequency needs a value (HZ)" + kHint,
-     {}},
-    {"AttachedValueChecked", {"render", "-oDIR/out.wav", "-f30000"}, 2,
-     "tonegen: --frequency: '30000' is not within 20..20000 Hz" + kHint, {}},
-    {"BundledSwitchThenBadValue", {"programme", "-lmx"}, 2,
-     "tonegen: --minutes: 'x' is not a number of minutes (such as 3 or 0.5)" + kHint, {}},
-    {"SwitchTakesNoValue", {"programme", "--list=yes"}, 2, "tonegen: --list takes no value" + kHint, {}},
-    {"HelpTakesNoValue", {"store", "--help=all"}, 2, "tonegen: --help takes no value" + kHint, {}},
-    {"Channels", {"store", "-c", "3"}, 2, "tonegen: --channels: '3' is not 1 or 2" + kHint, {}},
-    {"StrayWord", {"store", "440"}, 2, "tonegen: unexpected argument '440'" + kHint, {}},
-    {"ProgrammeWaveform", {"programme", "-l", "-w", "pulse"}, 2,
-     "tonegen: --waveform: 'pulse' is not sine, square, triangle, sawtooth, noise or 0..4" + kHint, {}},
-    {"ProgrammeVolumeOnAList", {"programme", "-l", "-v", "30"}, 2,
-     "tonegen: --volume is the volume a programme plays at: nothing plays with --list or --print-builtin" + kHint, {}},
-    {"ProgrammeVolumeOnAnExport", {"programme", "-v", "30", "-o", "DIR/out.wav"}, 2,
-     "tonegen: --volume is the volume a programme plays at: an export writes the tones at their own level" + kHint, {}},
-    {"ProgrammeVolumeRange", {"programme", "-v", "30:101"}, 2,
-     "tonegen: --volume: '101' is not within 0..100 percent (LEFT[:RIGHT] in percent)" + kHint, {}},
-    {"FlacLevelOnAWavExport", {"programme", "--flac-level", "3", "--export", "DIR/out.wav"}, 2,
-     "tonegen: --flac-level sets the compression of a .flac export, and the export is not .flac" + kHint, {}},
-    {"FlacLevelWithoutAnExport", {"programme", "-C", "3"}, 2,
-     "tonegen: --flac-level sets the compression of a .flac export, and there is no --export" + kHint, {}},
-    {"FrequencyIsEachSteps", {"programme", "-f", "440"}, 2, "tonegen: unknown option '-f'" + kHint, {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Lines, CommandLineTest, testing::ValuesIn(kLines),

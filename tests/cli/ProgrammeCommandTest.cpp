@@ -1,6 +1,6 @@
 // tonegen programme as far as it goes without a sound device: the built-in
-// programme as a file, the list of what a run would play, and the errors of
-// the command line and of programme files (each one line, exit status 2).
+// programme as a file and the list of what a run would play (the refusals of
+// its command line and of programme files are in RefusalTest.cpp).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -79,48 +79,5 @@ TEST_F(ProgrammeCommandTest, ListsWhatSoundsHowLongAndTheWholeLength) {
             "  20  152,2 Hz.    152 Hz, not 152,2              3:00  sine\n"
             "2 steps of 20, from step 19, 6:00 in all\n");
 }
-
-struct Refusal {
-  const char* name;
-  std::vector<std::string> args;
-  const char* file;  // written to dir/p.txt first, when not null
-  const char* message;
-};
-
-class ProgrammeRefusalTest : public ProgrammeCommandTest, public testing::WithParamInterface<Refusal> {};
-
-TEST_P(ProgrammeRefusalTest, SaysWhyInOneLineWithStatusTwo) {
-  std::vector<std::string> args = GetParam().args;
-  for (std::string& arg : args)
-    if (arg == "FILE") arg = (dir / "p.txt").string();
-  if (GetParam().file != nullptr) tooltest::WriteText(dir / "p.txt", GetParam().file);
-  const tooltest::Result r = Tool(args);
-  EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.out, "");
-  std::string expected = GetParam().message;
-  if (const size_t at = expected.find("FILE"); at != std::string::npos) expected.replace(at, 4, (dir / "p.txt").string());
-  EXPECT_EQ(r.err, "tonegen: " + expected + "\n");
-}
-
-const Refusal kRefusals[] = {
-    {"BadStep", {"programme", "--list", "--programme", "FILE"}, "title: t\n440\n\n44o 3\n",
-     "FILE:4: '44o' is not a frequency in Hz (such as 440 or 2479.5)"},
-    {"NoTitle", {"programme", "--programme", "FILE"}, "440\n", "FILE:1: expected the title first, as 'title: NAME'"},
-    {"Missing", {"programme", "--list", "--programme", "FILE"}, nullptr, "cannot read 'FILE': No such file or directory"},
-    {"AFolder", {"programme", "--list", "--programme", "/"}, nullptr, "cannot read '/': Is a directory"},
-    {"Endless", {"programme", "--list", "--programme", "/dev/zero"}, nullptr,
-     "'/dev/zero' is larger than 1 MiB: not a programme file"},
-    {"FromPastTheEnd", {"programme", "--list", "--programme", "FILE", "--from", "3"}, "title: t\n440\n440\n",
-     "--from: 3 is past the last step, 2 (see tonegen --help)"},
-    {"Minutes", {"programme", "--minutes", "35792"}, nullptr,
-     "--minutes: the minutes '35792' are not within 0 to 35791 (see tonegen --help)"},
-    {"Waveform", {"programme", "--waveform", "pulse"}, nullptr,
-     "--waveform: 'pulse' is not sine, square, triangle, sawtooth, noise or 0..4 (see tonegen --help)"},
-    {"ListAndExport", {"programme", "--list", "--export", "x.wav"}, nullptr, "--list or --export, not both (see tonegen --help)"},
-    {"NoFrequencyOption", {"programme", "--frequency", "440"}, nullptr, "unknown option '--frequency' (see tonegen --help)"},
-};
-
-INSTANTIATE_TEST_SUITE_P(Refusals, ProgrammeRefusalTest, testing::ValuesIn(kRefusals),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

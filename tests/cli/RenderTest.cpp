@@ -1,6 +1,6 @@
 // tonegen render, run as a process: the file it writes is a WAV file of the
 // component's image for the same settings (with --image, the image itself),
-// every reader takes it, and bad usage writes nothing.
+// every reader takes it (its refusals are in RefusalTest.cpp).
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -144,103 +144,6 @@ TEST_P(RenderCaseTest, WritesTheComponentsImageAsAWavFileOrAsItIs) {
 
 INSTANTIATE_TEST_SUITE_P(Options, RenderCaseTest, ::testing::ValuesIn(kRenderCases),
                          [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(RenderTest, BadUsageAndValuesOutOfRangeSaySoInOneLineAndTouchNoFile) {
-  // The arguments ("OUT" stands for an existing or missing file) and words
-  // the message must hold.
-  struct Refusal {
-    std::vector<std::string> args;
-    std::string message;
-  };
-  const std::vector<Refusal> cases = {
-      {{}, "no command given"},
-      {{"play", "-o", "OUT"}, "unknown option '-o'"},
-      {{"render"}, "render needs -o FILE"},
-      {{"render", "-o"}, "--output needs a value (FILE)"},
-      {{"render", "-o", "OUT", "--colour", "red"}, "unknown option '--colour'"},
-      {{"render", "-o", "OUT", "stray"}, "unexpected argument 'stray'"},
-      {{"render", "-o", "OUT", "--frequency", "abc"}, "--frequency: 'abc' is not a whole number"},
-      {{"render", "-o", "OUT", "--frequency", "440.5"}, "--frequency: '440.5' is not a whole number"},
-      {{"render", "-o", "OUT", "--duration"}, "--duration needs a value (MS)"},
-      {{"render", "-o", "OUT", "--waveform", "pulse"}, "--waveform: 'pulse' is not sine, square"},
-      {{"render", "-o", "OUT", "--waveform", "256"}, "--waveform: '256' is not sine, square"},
-      {{"render", "-o", "OUT", "--bits", "12"}, "--bits: '12' is not 16 or 8"},
-      {{"render", "-o", "OUT", "--rate", "48000"}, "--rate: '48000' is not 96000 or 44100"},
-      {{"render", "-o", "OUT", "--stereo=yes"}, "--stereo takes no value"},
-      {{"render", "-o", "OUT", "--partial", "8:10:sine:1"}, "--partial: row '8' is not 0..7"},
-      {{"render", "-o", "OUT", "--partial", "0:40000:sine:1"}, "--partial: amplitude '40000' is not within 0..100 percent"},
-      {{"render", "-o", "OUT", "--partial", "0:10:sine"}, "is not ROW:AMPLITUDE:WAVEFORM:FREQUENCY"},
-      {{"render", "-o", "OUT", "--partial", "0:10:sine:1:2"}, "is not ROW:AMPLITUDE:WAVEFORM:FREQUENCY"},
-      {{"render", "-o", "OUT", "--partial", "0:10:sine:fast"}, "--partial: frequency 'fast' is not a decimal number"},
-      {{"render", "-o", "OUT", "--partial", "0:10:wobble:1"}, "--partial: waveform 'wobble' is not sine, square"},
-      {{"render", "-o", "OUT", "--envelope=yes"}, "--envelope takes no value"},
-      {{"render", "-o", "OUT", "--attack", "ten"}, "--attack: 'ten' is not a whole number"},
-      {{"render", "-o", "OUT", "--sustain", "50.5"}, "--sustain: '50.5' is not a whole number"},
-      {{"render", "-o", "OUT", "--release"}, "--release needs a value (PCT)"},
-      {{"render", "-o", "OUT", "--note", "D#5"}, "--note: 'D#5' is not a note name"},
-      {{"render", "-o", "OUT", "--note", ""}, "--note: '' is not a note name"},
-      {{"render", "-o", "OUT", "--note", "A", "--note", "O9E"}, "--note: 'O9E' is not a note name"},
-      {{"render", "-o", "OUT", "--note", "A\nB"}, "is not a note name"},
-      {{"render", "-o", "OUT", "--note", std::string(100000, 'A')}, "is not a note name"},
-      {{"render", "-o", "OUT", "--note", "\xC3\x81"}, "--note: '\xC3\x81' is not a note name"},
-      {{"render", "-o", "OUT", "--note"}, "--note needs a value (NOTE)"},
-      {{"render", "-o", "OUT", "--am-note", "0:H"}, "--am-note: 'H' is not a note name"},
-      {{"render", "-o", "OUT", "--am-note", "8:A"}, "--am-note: row '8' is not 0..7"},
-      {{"render", "-o", "OUT", "--am-note", "A"}, "--am-note: 'A' is not ROW:NOTE"},
-      {{"render", "-o", "OUT", "--am-note", ":A"}, "--am-note: row '' is not 0..7"},
-      // Values out of their range: the option, the value and the range.
-      {{"render", "-o", "OUT", "--frequency", "19"}, "--frequency: '19' is not within 20..20000 Hz"},
-      {{"render", "-o", "OUT", "--frequency", "20001"}, "--frequency: '20001' is not within 20..20000 Hz"},
-      {{"render", "-o", "OUT", "--frequency", "-5"}, "--frequency: '-5' is not within 20..20000 Hz"},
-      {{"render", "-o", "OUT", "--frequency", "99999999999999999999"}, "is not within 20..20000 Hz"},
-      {{"render", "-o", "OUT", "--duration", "60000"}, "--duration: '60000' is not within 10..32767 milliseconds"},
-      {{"render", "-o", "OUT", "--duration", "9"}, "--duration: '9' is not within 10..32767 milliseconds"},
-      {{"render", "-o", "OUT", "--waveform", "5"},
-       "--waveform: '5' is not sine, square, triangle, sawtooth, noise or 0..4"},
-      {{"render", "-o", "OUT", "--envelope", "--attack", "101"}, "--attack: '101' is not within 0..100 percent"},
-      {{"render", "-o", "OUT", "--envelope", "--sustain", "-1"}, "--sustain: '-1' is not within 0..100 percent"},
-      {{"render", "-o", "OUT", "--partial", "0:101:sine:1"}, "--partial: amplitude '101' is not within 0..100 percent"},
-      {{"render", "-o", "OUT", "--partial", "0:-1:sine:1"}, "--partial: amplitude '-1' is not within 0..100 percent"},
-      {{"render", "-o", "OUT", "--partial", "0:10:5:1"}, "--partial: waveform '5' is not sine, square"},
-      {{"render", "-o", "OUT", "--partial", "0:10:sine:nan"}, "--partial: frequency 'nan' is not within 0..20000"},
-      {{"render", "-o", "OUT", "--partial", "0:10:sine:-inf"}, "--partial: frequency '-inf' is not within 0..20000"},
-      {{"render", "-o", "OUT", "--partial", "0:10:sine:1e39"}, "--partial: frequency '1e39' is not within 0..20000"},
-      {{"render", "-o", "OUT", "--partial", "0:10:sine:20000.5"}, "frequency '20000.5' is not within 0..20000"},
-      {{"render", "-o", "OUT", "--partial", "0:10:sine:-0.5"}, "frequency '-0.5' is not within 0..20000"},
-      {{"play", "--volume", "101"}, "--volume: '101' is not within 0..100 percent"},
-      {{"play", "--volume", "50:-1"}, "--volume: '-1' is not within 0..100 percent"},
-      {{"play", "--frequency", "19"}, "--frequency: '19' is not within 20..20000 Hz"},
-      // Options a command would take and then not use.
-      {{"store", "--envelope"}, "--envelope is not stored"},
-      {{"render", "-o", "OUT", "--attack", "50"}, "shape only an enveloped tone: add --envelope"},
-      {{"play", "--release", "0"}, "shape only an enveloped tone: add --envelope"},
-  };
-  const fs::path existing = dir / "existing.wav";
-  // Built without sound, play has no options to check.
-  const bool canPlay = fs::exists(fs::path(TONEGEN_PATH).parent_path() / "tonegen-play");
-  for (const bool exists : {false, true}) {
-    for (auto [args, message] : cases) {
-      if (!args.empty() && args[0] == "play" && !canPlay) continue;
-      std::string shown;
-      for (std::string& a : args) {
-        if (a == "OUT") a = existing.string();
-        shown += a + " ";
-      }
-      SCOPED_TRACE(shown);
-      if (exists) std::ofstream(existing) << "keep me";
-      const Result r = Run(args);
-      EXPECT_EQ(r.status, 2);
-      EXPECT_EQ(r.out, "");
-      EXPECT_TRUE(r.err.starts_with("tonegen: ")) << r.err;
-      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-      EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
-      EXPECT_EQ(fs::exists(existing), exists);
-      if (exists) {
-        EXPECT_EQ(ReadText(existing), "keep me");
-      }
-    }
-  }
-}
 
 TEST_F(RenderTest, StandardOutputTakesTheFile) {
   const std::string image = ImageOf({.waveform = tgSquare}, false);

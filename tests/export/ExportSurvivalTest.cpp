@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -230,17 +231,14 @@ class ExportSurvivalTest : public testing::TestWithParam<Case> {
     return failures + Difference(before, after);
   }
 
-  // Waits until the tool has written a good part of its temporary file (or,
-  // on a kernel that counts no process's I/O, a fixed while).
+  // Waits until the tool has written a good part of its temporary file
+  // (within 30 s; an hour's export takes far longer).
   static bool WroteSome(pid_t pid) {
-    if (!fs::exists("/proc/self/io")) {
-      usleep(300000);
-      return true;
-    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     long long written = 0;
-    for (int i = 0; i < 2000 && (written = confinement::BytesWritten(pid)) >= 0 && written < kWrittenBeforeStopping;
-         ++i)
-      usleep(5000);
+    while ((written = confinement::Written(pid)) >= 0 && written < kWrittenBeforeStopping &&
+           std::chrono::steady_clock::now() < end)
+      usleep(20000);
     return written >= kWrittenBeforeStopping;
   }
 

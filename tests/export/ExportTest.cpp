@@ -259,11 +259,9 @@ TEST_F(ExportTest, AStoppedExportLeavesNothingButTheFileItWouldReplace) {
                   const_cast<char*>("600"), const_cast<char*>("--export"), path.data(), nullptr};
   pid_t pid = 0;
   ASSERT_EQ(posix_spawn(&pid, TONEGEN_PATH, nullptr, nullptr, argv, environ), 0);
-  // Stopped once it has written a megabyte (10 hours would not fit), or
-  // after a while on a kernel that counts no process's I/O.
-  for (int i = 0; i < 500 && confinement::BytesWritten(pid) >= 0 && confinement::BytesWritten(pid) < (1 << 20); ++i)
+  // Stopped once it has written a megabyte (10 hours would not fit).
+  for (int i = 0; i < 3000 && confinement::Written(pid) >= 0 && confinement::Written(pid) < (1 << 20); ++i)
     usleep(10000);
-  if (!fs::exists("/proc/self/io")) usleep(300000);
   kill(pid, SIGTERM);
   int status = 0;
   waitpid(pid, &status, 0);
