@@ -18,6 +18,7 @@
 #include "gui/ModalInput.h"
 #include "gui/ProgramState.h"
 #include "gui/SysUtils.h"
+#include "gui/X11ModalState.h"
 
 class TForm::FormWindow : public QWidget {
  public:
@@ -133,6 +134,7 @@ int TForm::ShowModal() {
   const bool guarded = !WindowSystemKeepsModalInput();
   window_->setWindowModality(guarded ? Qt::NonModal : Qt::ApplicationModal);
   Show();
+  if (!guarded) AskModalStateOnX11(*window_);
   std::optional<ModalInputGuard> guard;
   QMetaObject::Connection keepFocus;
   if (guarded) {
