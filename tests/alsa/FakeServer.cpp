@@ -91,9 +91,9 @@ class FakeStream : public PcmStream {
     draining_ = true;
     playedOut_ = false;
     watch_.Begin(rest);
-    rest_ = long(rest);
     heardBy_ = server_.now_ + Us(DelayFrames() * 1000000 / long(state_.rate));
     reportHeardAt_.reset();
+    fellBehind_ = false;
     return 0;
   }
   // Not wakeable: its waits are short.
@@ -115,7 +115,8 @@ class FakeStream : public PcmStream {
 
  private:
   // Under the server's lock, while draining: a server's stream has been
-  // heard once the delay it began with has passed, or once it has reported
+  // heard once the delay it began with has passed (and it has taken
+  // everything by then), or once it has reported
   // the drain (late, as told) and its latency has passed since; an ALSA
   // stream tells by its queue and delay, as the real one does.
   bool Heard(long reported, long delay) {
@@ -124,9 +125,9 @@ class FakeStream : public PcmStream {
     if (!server_.options_.drains) {
       return watch_.Heard(Clock::time_point(now), reported, delay, latency, state_.rate);
     }
-    if (now >= heardBy_) {  // asked afresh: a server that stalled meanwhile says how long it is now
-      if (delay <= rest_) return true;
-      heardBy_ = now + Us(delay * 1000000 / long(state_.rate));
+    if (now >= heardBy_ && !fellBehind_) {  // unless it stalled meanwhile: then its report tells
+      if (state_.queue.empty()) return true;
+      fellBehind_ = true;
     }
     if (!reportHeardAt_ && state_.queue.empty() && now >= state_.lastTaken + server_.options_.drainReportedAfter) {
       reportHeardAt_ = now + Us(latency * 1000000 / long(state_.rate));
@@ -166,8 +167,8 @@ class FakeStream : public PcmStream {
   bool draining_ = false;
   bool playedOut_ = false;
   platform::sound::PlayOutWatch watch_;
-  long rest_ = 0;
   Us heardBy_{0};
+  bool fellBehind_ = false;
   std::optional<Us> reportHeardAt_;
 };
 

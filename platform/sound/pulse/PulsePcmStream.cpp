@@ -535,13 +535,12 @@ int PulsePcmStream::AskDrainLocked() {
   return drain_ == nullptr ? Lost("pa_stream_drain") : 0;
 }
 
-int PulsePcmStream::Drain(size_t rest) {
+int PulsePcmStream::Drain(size_t) {
   if (const int err = Start(); err < 0) return err;
   Locked locked(connection_->loop);
   if (!Alive()) return Lost("pa_stream_drain");
   EndDrainLocked();
   draining_ = true;
-  rest_ = static_cast<long>(rest);
   connection_->playingOut.store(true);
   const long delay = DelayLocked();
   if (delay != LONG_MAX) heardBy_ = Now() + std::chrono::microseconds(delay * 1000000LL / Layout().rate);
@@ -549,25 +548,17 @@ int PulsePcmStream::Drain(size_t rest) {
 }
 
 // Whether the drain has been heard: the delay it began with has passed and
-// the server, asked afresh, says so (one that stalled meanwhile is given
-// the delay it says now), or the server has reported that it read
-// everything and its latency has passed since. A drain that failed is
-// asked for again.
+// the server, asked afresh, has read everything (one that fell behind
+// meanwhile, a stall, is left to its report), or the server has reported
+// that it read everything and its latency has passed since. A drain that
+// failed is asked for again.
 bool PulsePcmStream::Heard() {
   const auto now = Now();
   if (heardBy_ && now >= *heardBy_) {
     UpdateTiming();
-    long delay = LONG_MAX;
-    {
-      Locked locked(connection_->loop);
-      if (Alive()) delay = DelayLocked();
-    }
-    if (delay <= rest_) return true;
-    if (delay == LONG_MAX) {
-      heardBy_.reset();
-    } else {
-      heardBy_ = Now() + std::chrono::microseconds(delay * 1000000LL / Layout().rate);
-    }
+    Locked locked(connection_->loop);
+    if (Alive() && QueuedLocked() == 0) return true;
+    heardBy_.reset();
   }
   if (reportHeardAt_) return now >= *reportHeardAt_;
   bool reported = false;

@@ -5,8 +5,8 @@
 // main loop, kept from sound to sound, named as the desktop's mixer lists it.
 //
 // The server keeps what it has not read yet in the stream's own queue, so
-// taking frames back is honest on every such server: Rewindable counts only
-// the frames past the server's read position, and a Rewind makes the next
+// taking frames back is honest on every such server: TakeBack takes only
+// the frames past the server's read position, and makes the next
 // write seek back over them, overwriting them in the queue. The end of a
 // sound is known from the server's drain report and its latency then, or
 // from the stream's delay when the drain began, whichever comes first (some
@@ -101,7 +101,6 @@ class PulsePcmStream : public PcmStream {
   pa_operation* drain_ = nullptr; // the drain asked for, if any
   uint64_t drainAsked_ = 0;       // writes_ when it was asked
   bool draining_ = false;         // Drain was called, and nothing written since
-  long rest_ = 0;                 // what the drain need not wait for (Drain)
   // When the drain will have been heard: by the delay at Drain, and once
   // the server has reported it, by its latency then.
   std::optional<Clock::time_point> heardBy_;
