@@ -1,8 +1,6 @@
 #include "platform/sound/SoundFeed.h"
 
 #include <algorithm>
-#include <climits>
-#include <optional>
 
 #include "platform/sound/FadeOut.h"
 #include "platform/sound/realtime/RealTime.h"
@@ -14,30 +12,21 @@ namespace {
 using Clock = PcmStream::Clock;
 using std::chrono::milliseconds;
 
-// How long one wait for room in the queue may last: also the longest a
-// stop goes unnoticed while the sound is written.
+// How long one wait for room in the queue may last while the tail is
+// written: also the longest a stop goes unnoticed then.
 constexpr milliseconds kWriteWait{5};
-// A stream that can be woken (a sound server's) is waited on longer while
-// the image is written: it wakes the thread when the server asks for
-// frames (about once a second), and a stop wakes it at once. Fewer
-// wake-ups, the same promptness.
-constexpr milliseconds kWakeableWait{1000};
-// How often the queue is looked at while it plays out, and while the
-// stream lingers: also the longest a hand-over waits then.
+// While the image is written, the thread waits longer: the stream wakes it
+// when there is room for a period (about once a second on a sound server),
+// and a stop wakes it at once (a stream that cannot be woken keeps its own
+// waits short). Fewer wake-ups, the same promptness.
+constexpr milliseconds kRefillWait{1000};
+// How often the stream is looked at while it plays out, and while it
+// lingers: also the longest a hand-over waits then.
 constexpr milliseconds kPoll{2};
 // A sound nobody wants any more (stopped or released) is waited for only
 // while the server takes something within this time: a stalled server
 // must not hold up a stop or the next sound.
 constexpr milliseconds kPatience{300};
-// The most of the server's own latency waited for once it has taken the
-// last frame (a server that states more is not believed).
-constexpr milliseconds kLatencyLimit{200};
-// A short queue that has moved and then stays as it is this long has played
-// out (the server plays a period every 7.5 ms or so while it has any): some
-// servers keep a few frames on their books for good. A longer one is a
-// stalled server's.
-constexpr milliseconds kSettled{60};
-constexpr milliseconds kSettledQueue{50};
 // The queue is refilled in steps of this much (the thread looks at it every
 // kWriteWait): few, large writes, and a queue that stays this close to full.
 constexpr milliseconds kRefillStep{50};
@@ -45,25 +34,13 @@ constexpr milliseconds kRefillStep{50};
 // so that the fade is heard this long after the position being heard then,
 // not after the whole queue. It covers the time the fade takes to follow.
 constexpr milliseconds kRewindMargin{10};
-// The silence that closes every sound's tail: short where the stream cannot
-// take frames back, because a next sound of the same format follows it.
-// Where it can, long: a next sound that comes this late still takes the
-// stream over while it runs (taking the silence back), instead of starting
-// it afresh, which PipeWire takes up to 100 ms to do on a busy machine.
-constexpr milliseconds kTailSilence{5};
-constexpr milliseconds kHandOverWindow{150};
 // A next sound takes over a playing stream only while this much is still
-// queued, so that its first frames arrive before the queue runs dry (a
-// sound server that reports running dry loses what arrives just then).
+// queued beyond the closing silence, unless the stream plays late frames
+// (StreamLayout), so that its first frames arrive before the queue runs dry
+// (a sound server that reports running dry loses what arrives just then).
 // Later, it waits for the queue to play out and starts the stream afresh.
+// It also takes back the closing silence before it but for this much.
 constexpr milliseconds kHandOverMargin{5};
-
-// A server that reports its drain takes a next sound at any time, from
-// where it is; an ALSA stream that can take frames back keeps running on
-// the silence for a next sound that comes late.
-milliseconds ClosingSilence(const PcmStream& stream) {
-  return stream.CanRewind() && !stream.ReportsDrained() ? kHandOverWindow : kTailSilence;
-}
 
 bool IsFinal(SoundFeed::State state) {
   return state == SoundFeed::State::kHandingOver || state == SoundFeed::State::kClosing ||
@@ -73,7 +50,7 @@ bool IsFinal(SoundFeed::State state) {
 // Everything written has been heard, or never will be.
 bool IsPlayedOut(SoundFeed::State state) { return state == SoundFeed::State::kLingering || IsFinal(state); }
 
-long Frames(milliseconds time, uint32_t rate) { return static_cast<long>(time.count() * rate / 1000); }
+long Frames(milliseconds time, uint32_t rate) { return static_cast<long>(FramesIn(time, rate)); }
 
 }  // namespace
 
@@ -86,7 +63,7 @@ SoundFeed::SoundFeed(std::unique_ptr<PcmStream> stream, const WaveImage& wave, b
       volume_(volume),
       lead_(std::move(lead)),
       silenceQueued_(silenceQueued),
-      closingSilence_(static_cast<size_t>(std::max(Frames(ClosingSilence(*stream_), wave.rate), 1L))),
+      closingSilence_(std::max<size_t>(stream_->Layout().closingSilenceFrames, 1)),
       thread_([this] { Run(); }) {}
 
 void SoundFeed::RequestStop() {
@@ -207,11 +184,12 @@ SoundFeed::State SoundFeed::Feed() {
 // room is waited for unless the rest fits already (0 after such a wait,
 // -1 when the stream failed).
 long SoundFeed::RoomFor(size_t frames) {
-  const long room = stream_->Room();
-  if (room < 0) return -1;
+  StreamState state;
+  if (stream_->State(state) < 0) return -1;
+  const long room = state.free;
   const size_t step = std::min<size_t>(stream_->Layout().periodFrames, Frames(kRefillStep, wave_.rate));
   if (static_cast<size_t>(room) >= std::min(frames, step)) return std::min(room, static_cast<long>(frames));
-  return stream_->WaitForRoom(stream_->Wakeable() ? kWakeableWait : kWriteWait) < 0 ? -1 : 0;
+  return stream_->Wait(kRefillWait) < 0 ? -1 : 0;
 }
 
 // The lead: what the sound before still had to write of its tail, already
@@ -276,30 +254,23 @@ bool SoundFeed::WriteImage() {
 // fade then would only be a second click. Once answered, the image is no
 // longer read.
 bool SoundFeed::AnswerStop() {
-  const long margin = Frames(kRewindMargin, stream_->Layout().rate);
-  if (stream_->CanRewind()) {
-    const long rewindable = stream_->Rewindable();
-    if (rewindable < 0) return false;
-    // Everything written and not heard yet, the server's own latency
-    // included: what the server holds beyond what it takes back is heard
-    // before the fade.
-    const long delay = stream_->ReportsDrained() ? stream_->Delay() : 0;
-    const long wanted = std::min(rewindable - margin, static_cast<long>(imageWritten_ + tailWritten_));
-    const long rewound = wanted > 0 ? stream_->Rewind(static_cast<size_t>(wanted)) : 0;
-    if (rewound < 0) return false;
-    TakeBack(static_cast<size_t>(rewound));
-    if (stream_->ReportsDrained()) {
-      const long ahead = delay == LONG_MAX ? rewindable : std::max(delay, rewindable);
-      const long left = ahead - rewound + static_cast<long>(tail_.size() / wave_.frameBytes);
-      fadeHeardAt_ = stream_->Now() + std::chrono::microseconds(left * 1000000LL / stream_->Layout().rate);
+  const size_t margin = FramesIn(kRewindMargin, stream_->Layout().rate);
+  const long taken = stream_->TakeBack(imageWritten_ + tailWritten_, margin);
+  if (taken == kCannotTakeBack) {
+    StreamState state;
+    if (stream_->State(state) < 0) return false;
+    if (state.delay > static_cast<long>(margin)) {
+      if (stream_->Reset() < 0) return false;
+      cutOff_ = true;
+      tail_ = MakeTail();
+      tailWritten_ = 0;
+    } else {
+      Rewound(0);
     }
-  } else if (stream_->Delay() > margin) {
-    if (stream_->Drop() < 0) return false;
-    cutOff_ = true;
-    tail_ = MakeTail();
-    tailWritten_ = 0;
+  } else if (taken < 0) {
+    return false;
   } else {
-    TakeBack(0);
+    Rewound(static_cast<size_t>(taken));
   }
   std::lock_guard<std::mutex> lock(mutex_);
   stopAnswered_ = true;
@@ -310,7 +281,7 @@ bool SoundFeed::AnswerStop() {
 // Goes back `frames` frames in what was written: the tail first, then the
 // image. When any of the image went, or there is no tail yet, the tail is
 // made anew, with the fade from the new position.
-void SoundFeed::TakeBack(size_t frames) {
+void SoundFeed::Rewound(size_t frames) {
   const size_t fromTail = std::min(frames, tailWritten_);
   tailWritten_ -= fromTail;
   const size_t fromImage = frames - fromTail;
@@ -326,14 +297,13 @@ void SoundFeed::TakeBack(size_t frames) {
 }
 
 // The closing silence of the sound before, still queued: taken back but for
-// a margin, so that this sound follows the one before at once.
+// a margin, so that this sound follows the one before at once (where the
+// stream cannot take it back, this sound follows it).
 bool SoundFeed::TakeBackSilence() {
-  if (silenceQueued_ == 0 || !stream_->CanRewind()) return true;
-  const long rewindable = stream_->Rewindable();
-  if (rewindable < 0) return false;
-  const long wanted = std::min(rewindable - Frames(kHandOverMargin, wave_.rate), static_cast<long>(silenceQueued_));
+  if (silenceQueued_ == 0) return true;
+  const long taken = stream_->TakeBack(silenceQueued_, FramesIn(kHandOverMargin, wave_.rate));
   silenceQueued_ = 0;
-  return wanted <= 0 || stream_->Rewind(static_cast<size_t>(wanted)) >= 0;
+  return taken >= 0 || taken == kCannotTakeBack;
 }
 
 // A stop that came after the image was written, and is not answered yet.
@@ -364,11 +334,12 @@ SoundFeed::State SoundFeed::WriteTail() {
     if (StopUnanswered() && !AnswerStop()) return State::kFailed;
     if (CurrentRequest() == Request::kHandOver) return State::kHandingOver;
     const size_t frames = tail_.size() / wave_.frameBytes;
-    const long room = stream_->Room();
-    if (room < 0) return State::kFailed;
-    if (room == 0) {
+    StreamState state;
+    if (stream_->State(state) < 0) return State::kFailed;
+    const long room = state.free;
+    if (room <= 0) {
       if (GiveUp(lastProgress)) return State::kClosing;
-      if (stream_->WaitForRoom(kWriteWait) < 0) return State::kFailed;
+      if (stream_->Wait(kWriteWait) < 0) return State::kFailed;
       continue;
     }
     const size_t n = std::min(frames - tailWritten_, static_cast<size_t>(room));
@@ -380,102 +351,33 @@ SoundFeed::State SoundFeed::WriteTail() {
   return State::kPlayingOut;
 }
 
-// Waits until the sound has been heard: the stream's delay says that all but
-// the tail's closing silence has been heard, or the server has taken every
-// frame before that silence and its own latency has passed, or, with a
-// server that never reports its queue empty (some keep a few frames on
-// their books), a short queue has stopped moving after it had moved. A
-// server that has taken nothing yet is waited for. A next sound may take
-// the stream over meanwhile, while enough is still queued.
+// Drains the stream and waits until it says the sound has been heard, all
+// but the tail's closing silence. A next sound may take the stream over
+// meanwhile: at any time where the stream plays late frames, else while
+// enough is still queued. A server that has taken nothing for a while is
+// given up only once the sound is no longer wanted.
 SoundFeed::State SoundFeed::PlayOut() {
-  if (cutOff_) {  // nothing left to hear: the next sound starts the stream
-    heard_ = true;
-    return State::kLingering;
-  }
-  if (stream_->ReportsDrained()) return DrainOut();
-  if (stream_->Start() < 0) return State::kFailed;
-  const uint32_t rate = stream_->Layout().rate;
-  const long silence = static_cast<long>(closingSilence_);
+  if (cutOff_) return State::kLingering;  // nothing left to hear: the next sound starts the stream
+  if (stream_->Drain(closingSilence_) < 0) return State::kFailed;
+  const long handOverQueue = static_cast<long>(closingSilence_) + Frames(kHandOverMargin, wave_.rate);
   long lastQueued = -1;
-  bool moved = false;
   auto lastProgress = stream_->Now();
-  std::optional<Clock::time_point> heardAt;
   for (;;) {
     if (StopUnanswered()) return AnswerStop() ? State::kEnding : State::kFailed;
-    const long queued = stream_->Queued();
-    if (queued < 0) return State::kFailed;
-    if (CurrentRequest() == Request::kHandOver && queued > silence + Frames(kHandOverMargin, rate)) {
+    StreamState state;
+    if (stream_->State(state) < 0) return State::kFailed;
+    if (CurrentRequest() == Request::kHandOver &&
+        (stream_->Layout().takesLateFrames || state.queued > handOverQueue)) {
       return State::kHandingOver;
     }
-    const auto now = stream_->Now();
-    if (queued != lastQueued) {
-      moved = moved || (lastQueued >= 0 && queued < lastQueued);
-      lastQueued = queued;
-      lastProgress = now;
-    }
-    if (queued <= silence && !heardAt) {
-      const long latency = std::min(stream_->ServerLatency(), Frames(kLatencyLimit, rate));
-      heardAt = now + std::chrono::microseconds(latency * 1000000LL / rate);
-    }
-    const bool settled = moved && now - lastProgress >= kSettled && queued <= silence + Frames(kSettledQueue, rate);
-    if (HeardAll(now, heardAt, settled)) {
-      heard_ = true;
-      return State::kLingering;
-    }
-    if (GiveUp(lastProgress)) return State::kClosing;
-    stream_->Sleep(kPoll);
-  }
-}
-
-// Waits for the server's report that it has read everything written (or
-// after a stop, the time the fade takes to be heard), then for its own latency: then the
-// sound has been heard. A next sound may take
-// the stream over at any time meanwhile; the stream plays on from where it
-// is. A server that has taken nothing for a while is given up only once
-// the sound is no longer wanted.
-SoundFeed::State SoundFeed::DrainOut() {
-  if (stream_->Start() < 0) return State::kFailed;
-  long lastQueued = -1;
-  auto lastProgress = stream_->Now();
-  for (;;) {
-    if (StopUnanswered()) return AnswerStop() ? State::kEnding : State::kFailed;
-    if (CurrentRequest() == Request::kHandOver) return State::kHandingOver;
-    const int drained = stream_->WaitUntilDrained(kWriteWait);
-    if (drained < 0) return State::kFailed;
-    if (drained > 0) break;
-    // After a stop, the fade has been heard once what was left queued and
-    // the tail have played: some servers report the drain only at their
-    // next period, hundreds of milliseconds on.
-    if (fadeHeardAt_ && stream_->Now() >= *fadeHeardAt_) {
-      heard_ = true;
-      return State::kLingering;
-    }
-    const long queued = stream_->Queued();
-    if (queued < 0) return State::kFailed;
-    if (queued != lastQueued) {
-      lastQueued = queued;
+    if (!state.playing) return State::kLingering;
+    if (state.queued != lastQueued) {
+      lastQueued = state.queued;
       lastProgress = stream_->Now();
     }
     if (GiveUp(lastProgress)) return State::kClosing;
+    if (stream_->Wait(kPoll) < 0) return State::kFailed;
   }
-  const uint32_t rate = stream_->Layout().rate;
-  const long latency = std::min(stream_->ServerLatency(), Frames(kLatencyLimit, rate));
-  const auto heardAt = stream_->Now() + std::chrono::microseconds(latency * 1000000LL / rate);
-  while (stream_->Now() < heardAt) {
-    if (StopUnanswered()) return AnswerStop() ? State::kEnding : State::kFailed;
-    if (CurrentRequest() == Request::kHandOver) return State::kHandingOver;
-    stream_->Sleep(kPoll);
-  }
-  heard_ = true;
-  return State::kLingering;
-}
-
-// The three ways an ALSA stream tells that all but the closing silence has
-// been heard (PlayOut): the server's latency has passed since it took the
-// last frame before the silence, a short queue has settled, or the
-// stream's delay says so.
-bool SoundFeed::HeardAll(Clock::time_point now, const std::optional<Clock::time_point>& heardAt, bool settled) {
-  return (heardAt && now >= *heardAt) || settled || stream_->Delay() <= static_cast<long>(closingSilence_);
 }
 
 // Keeps the stream open for a next sound that comes a little later (a step
@@ -504,12 +406,10 @@ void SoundFeed::Finish(State state) {
       const size_t tailFrames = tail_.size() / wave_.frameBytes;
       const size_t silenceFrom = tailFrames - std::min(closingSilence_, tailFrames);
       const size_t silenceWritten = tailWritten_ > silenceFrom ? tailWritten_ - silenceFrom : 0;
-      const bool rewinds = stream_->CanRewind();
-      const size_t keep = rewinds ? silenceFrom : tailFrames;
-      tail_.resize(keep * wave_.frameBytes);
-      tail_.erase(tail_.begin(), tail_.begin() + static_cast<long>(std::min(tailWritten_, keep) * wave_.frameBytes));
-      const bool playedOut = heard_ && stream_->Delay() <= Frames(kHandOverMargin, wave_.rate);
-      leftover_ = Leftover{std::move(stream_), std::move(tail_), playedOut, rewinds ? silenceWritten : 0};
+      tail_.resize(silenceFrom * wave_.frameBytes);
+      tail_.erase(tail_.begin(),
+                  tail_.begin() + static_cast<long>(std::min(tailWritten_, silenceFrom) * wave_.frameBytes));
+      leftover_ = Leftover{std::move(stream_), std::move(tail_), silenceWritten};
     }
     closing = std::move(stream_);
     state_ = state;

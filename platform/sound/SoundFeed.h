@@ -22,8 +22,9 @@
 //
 // Feeding writes the image (after the lead: the tail of the sound before);
 // Ending writes the tail (again after a stop that came in PlayingOut);
-// PlayingOut waits until the server has taken the last frame and its own
-// latency has passed: then the sound has been heard.
+// PlayingOut drains the stream and waits until the stream says the sound
+// has been heard (each kind of stream knows that in its own way: its
+// server's report, or its queue and delay).
 // Lingering keeps the stream open a short while (`linger`) for a next
 // sound. A slow server, or one that stalls for seconds, is waited out for
 // as long as the sound is wanted; once it is not (stopped, released), the
@@ -65,7 +66,6 @@ class SoundFeed {
   struct Leftover {
     std::unique_ptr<PcmStream> stream;  // nothing when the stream failed or was closed
     std::vector<uint8_t> tail;          // the tail's frames not written yet
-    bool playedOut = false;             // everything written has been heard
     size_t silenceQueued = 0;           // frames of closing silence queued, which the next sound may take back
   };
 
@@ -112,13 +112,10 @@ class SoundFeed {
   bool WriteImage();
   State WriteTail();
   State PlayOut();
-  State DrainOut();
-  bool HeardAll(std::chrono::steady_clock::time_point now,
-                const std::optional<std::chrono::steady_clock::time_point>& heardAt, bool settled);
   State Linger();
   void Finish(State state);
   bool AnswerStop();
-  void TakeBack(size_t frames);
+  void Rewound(size_t frames);
   bool TakeBackSilence();
   bool StopUnanswered() const;
 
@@ -141,16 +138,14 @@ class SoundFeed {
   const size_t closingSilence_;   // frames of silence that end the tail
   // Thread only: frames of the lead, the image and the tail written, the
   // next frame of the image, the tail, a scratch buffer for scaled frames,
-  // whether everything was heard, and whether a stop dropped the queue.
+  // and whether a stop dropped the queue.
   size_t leadWritten_ = 0;
   size_t imageWritten_ = 0;
   size_t position_ = 0;
   std::vector<uint8_t> tail_;
   size_t tailWritten_ = 0;
   std::vector<uint8_t> scaled_;
-  bool heard_ = false;
   bool cutOff_ = false;  // stopped by dropping the queue: no fade
-  std::optional<std::chrono::steady_clock::time_point> fadeHeardAt_;  // after a stop, on a drained stream
 
   std::atomic<bool> stopRequested_{false};
   mutable std::mutex mutex_;

@@ -31,7 +31,8 @@ SoundFeed::Leftover SoundPlayer::EndCurrent(const WaveImage* next) {
   if (next != nullptr && SameFormat(current_->Wave(), *next)) left = current_->HandOver();
   current_->Release();
   current_.reset();
-  if (left.stream != nullptr && !left.stream->Continue(left.playedOut)) left = {};  // the server went away
+  StreamState state;
+  if (left.stream != nullptr && left.stream->State(state) < 0) left = {};  // the server went away: open anew
   return left;
 }
 

@@ -6,7 +6,10 @@
 #include <cerrno>
 #include <climits>
 #include <memory>
+#include <optional>
 #include <thread>
+
+#include "platform/sound/PlayOutWatch.h"
 
 namespace alsa_test {
 
@@ -26,26 +29,10 @@ class FakeStream : public PcmStream {
     ++server_.closes_;
   }
 
-  long Room() override {
-    std::lock_guard<std::mutex> lock(server_.mutex_);
-    if (server_.Dead()) return Fail();
-    if (state_.xrun) {  // recovered: what was queued is lost, the stream starts afresh
-      state_.xrun = false;
-      state_.started = false;
-      state_.queue.clear();
-      ++server_.underrunCount_;
-    }
-    return static_cast<long>(state_.bufferFrames - server_.QueuedFrames());
-  }
-  int WaitForRoom(std::chrono::milliseconds wait) override {
-    std::unique_lock<std::mutex> lock(server_.mutex_);
-    if (server_.Dead()) return Fail();
-    server_.Wait(lock, wait, Layout().periodFrames);
-    return server_.Dead() ? Fail() : 0;
-  }
   long Write(const uint8_t* data, size_t frames) override {
     std::lock_guard<std::mutex> lock(server_.mutex_);
     if (server_.Dead()) return Fail();
+    Resume();
     server_.writer_ = gettid();
     frames = std::min(frames, state_.bufferFrames - server_.QueuedFrames());
     const size_t samples = frames * size_t(state_.channels);
@@ -56,67 +43,65 @@ class FakeStream : public PcmStream {
     if (server_.QueuedFrames() >= state_.bufferFrames) state_.started = true;  // ALSA starts a full stream
     return static_cast<long>(frames);
   }
+  int State(platform::sound::StreamState& out) override {
+    std::lock_guard<std::mutex> lock(server_.mutex_);
+    if (server_.Dead()) return Fail();
+    if (state_.xrun) {  // recovered: what was queued is lost, the stream starts afresh
+      state_.xrun = false;
+      state_.started = false;
+      state_.queue.clear();
+      ++server_.underrunCount_;
+    }
+    const long queued = static_cast<long>(server_.QueuedFrames());
+    const long reported = state_.started ? std::max(queued, server_.options_.stuckQueueFrames) : queued;
+    const long delay = DelayFrames();
+    if (draining_ && !playedOut_) playedOut_ = Heard(reported, delay);
+    out = {static_cast<long>(state_.bufferFrames) - queued, reported, delay, !(draining_ && playedOut_)};
+    return 0;
+  }
   int Start() override {
     std::lock_guard<std::mutex> lock(server_.mutex_);
     if (server_.Dead()) return Fail();
     state_.started = true;
     return 0;
   }
-  long Queued() override {
+  long TakeBack(size_t frames, size_t keep) override {
     std::lock_guard<std::mutex> lock(server_.mutex_);
     if (server_.Dead()) return Fail();
-    const long queued = static_cast<long>(server_.QueuedFrames());
-    return state_.started ? std::max(queued, server_.options_.stuckQueueFrames) : queued;
+    Resume();
+    if (!server_.options_.rewinds) return platform::sound::kCannotTakeBack;
+    const long wanted = std::min(long(server_.QueuedFrames()) - long(keep), long(frames));
+    if (wanted <= 0) return 0;
+    state_.queue.resize(state_.queue.size() - size_t(wanted) * size_t(state_.channels));
+    return wanted;
   }
-  long ServerLatency() override { return server_.options_.latencyFrames; }
-  long Delay() override {
-    std::lock_guard<std::mutex> lock(server_.mutex_);
-    if (server_.Dead()) return LONG_MAX;
-    return static_cast<long>(server_.QueuedFrames()) + server_.options_.latencyFrames;
-  }
-  bool CanRewind() const override { return server_.options_.rewinds; }
-  long Rewindable() override {
+  long Reset() override {
     std::lock_guard<std::mutex> lock(server_.mutex_);
     if (server_.Dead()) return Fail();
-    return static_cast<long>(server_.QueuedFrames());
-  }
-  long Rewind(size_t frames) override {
-    std::lock_guard<std::mutex> lock(server_.mutex_);
-    if (server_.Dead()) return Fail();
-    frames = std::min(frames, server_.QueuedFrames());
-    state_.queue.resize(state_.queue.size() - frames * size_t(state_.channels));
-    return static_cast<long>(frames);
-  }
-  long Drop() override {
-    std::lock_guard<std::mutex> lock(server_.mutex_);
-    if (server_.Dead()) return Fail();
+    draining_ = playedOut_ = false;
     const long dropped = static_cast<long>(server_.QueuedFrames()) + server_.options_.latencyFrames;
     state_.queue.clear();
     state_.started = false;
     return dropped;
   }
-  bool ReportsDrained() const override { return server_.options_.drains; }
-  int WaitUntilDrained(std::chrono::milliseconds wait) override {
+  int Drain(size_t rest) override {
+    std::lock_guard<std::mutex> lock(server_.mutex_);
+    if (server_.Dead()) return Fail();
+    state_.started = true;
+    draining_ = true;
+    playedOut_ = false;
+    watch_.Begin(rest);
+    heardBy_ = server_.now_ + Us(DelayFrames() * 1000000 / long(state_.rate));
+    reportHeardAt_.reset();
+    fellBehind_ = false;
+    return 0;
+  }
+  // Not wakeable: its waits are short.
+  int Wait(std::chrono::milliseconds wait) override {
     std::unique_lock<std::mutex> lock(server_.mutex_);
     if (server_.Dead()) return Fail();
-    const auto reported = [&] {
-      return state_.queue.empty() && server_.now_ >= state_.lastTaken + server_.options_.drainReportedAfter;
-    };
-    if (!reported()) server_.Wait(lock, wait, 0);
-    if (server_.Dead()) return Fail();
-    return reported() ? 1 : 0;
-  }
-  bool Continue(bool playedOut) override {
-    std::lock_guard<std::mutex> lock(server_.mutex_);
-    if (server_.Dead()) {
-      Fail();
-      return false;
-    }
-    if (playedOut && !server_.options_.drains) {
-      state_.queue.clear();
-      state_.started = false;
-    }
-    return true;
+    server_.Wait(lock, std::min(wait, std::chrono::milliseconds(5)), draining_ ? 0 : Layout().periodFrames);
+    return server_.Dead() ? Fail() : 0;
   }
   Clock::time_point Now() override {
     std::lock_guard<std::mutex> lock(server_.mutex_);
@@ -129,6 +114,48 @@ class FakeStream : public PcmStream {
   std::string Error() const override { return error_; }
 
  private:
+  // Under the server's lock, while draining: a server's stream has been
+  // heard once the delay it began with has passed (and it has taken
+  // everything by then), or once it has reported
+  // the drain (late, as told) and its latency has passed since; an ALSA
+  // stream tells by its queue and delay, as the real one does.
+  bool Heard(long reported, long delay) {
+    const Us now = server_.now_;
+    const long latency = server_.options_.latencyFrames;
+    if (!server_.options_.drains) {
+      return watch_.Heard(Clock::time_point(now), reported, delay, latency, state_.rate);
+    }
+    if (now >= heardBy_ && !fellBehind_) {  // unless it stalled meanwhile: then its report tells
+      if (state_.queue.empty()) return true;
+      fellBehind_ = true;
+    }
+    if (!reportHeardAt_ && state_.queue.empty() && now >= state_.lastTaken + server_.options_.drainReportedAfter) {
+      reportHeardAt_ = now + Us(latency * 1000000 / long(state_.rate));
+    }
+    return reportHeardAt_ && now >= *reportHeardAt_;
+  }
+  // Under the server's lock: what is queued and the server's latency, less
+  // the part of it that has passed since the queue ran empty.
+  long DelayFrames() const {
+    const long queued = long(server_.QueuedFrames());
+    const long latency = server_.options_.latencyFrames;
+    if (queued > 0 || !state_.started) return queued + latency;
+    const long passed = long((server_.now_ - state_.lastTaken).count() * long(state_.rate) / 1000000);
+    return std::max(latency - passed, 0L);
+  }
+  // Under the server's lock: a write or a take-back ends a drain; an ALSA
+  // stream that has run dry after it starts afresh.
+  void Resume() {
+    if (!draining_) return;
+    const long dry = long(state_.rate) * 5 / 1000;
+    if (playedOut_ && !server_.options_.drains &&
+        DelayFrames() <= dry) {
+      state_.queue.clear();
+      state_.started = false;
+    }
+    draining_ = playedOut_ = false;
+  }
+
   int Fail() {
     error_ = "sound device 'fake' failed: Input/output error";
     return -EIO;
@@ -137,6 +164,12 @@ class FakeStream : public PcmStream {
   FakeServer& server_;
   FakeServer::Stream state_;
   std::string error_;
+  bool draining_ = false;
+  bool playedOut_ = false;
+  platform::sound::PlayOutWatch watch_;
+  Us heardBy_{0};
+  bool fellBehind_ = false;
+  std::optional<Us> reportHeardAt_;
 };
 
 platform::sound::StreamOpener FakeServer::Opener() {
@@ -148,7 +181,12 @@ platform::sound::StreamOpener FakeServer::Opener() {
     }
     ++opens_;
     const size_t buffer = size_t(options_.bufferTime.count()) * wave.rate / 1000000;
-    const StreamLayout layout{wave.rate, wave.frameBytes, buffer, buffer / 4};
+    const bool handOverWindow = options_.rewinds && !options_.drains;
+    const StreamLayout layout{wave.rate, wave.frameBytes, buffer, buffer / 4,
+                              platform::sound::FramesIn(handOverWindow ? platform::sound::kHandOverWindow
+                                                                       : platform::sound::kShortClosingSilence,
+                                                        wave.rate),
+                              options_.drains};
     Stream state;
     state.id = nextId_++;
     state.rate = wave.rate;

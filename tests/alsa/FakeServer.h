@@ -6,7 +6,7 @@
 // latency, and kept with the time it was heard.
 //
 // Time is a manual clock, from 0: it passes only while the player waits
-// (Sleep, WaitForRoom), never by itself, so a run is the same every time.
+// (Sleep, Wait), never by itself, so a run is the same every time.
 // The test lets it run up to a point (RunUntil), where it stands still
 // until told to go on; the player's thread keeps running meanwhile, so the
 // test can stop, play or release at exactly that moment.

@@ -106,7 +106,9 @@ TEST_P(ServerTest, AnAlsaStreamThroughPipeWiresPluginTakesFramesBack) {
     std::string error;
     const auto stream = platform::sound::AlsaPcmStream::Open(server_.Device(), *wave, error);
     ASSERT_NE(stream, nullptr) << error;
-    EXPECT_TRUE(stream->CanRewind()) << "open " << open;
+    const std::vector<uint8_t> silence(wave->frameBytes * 480, 0);
+    ASSERT_EQ(stream->Write(silence.data(), 480), 480) << stream->Error();
+    EXPECT_EQ(stream->TakeBack(480, 0), 480) << "open " << open;
   }
 }
 

@@ -25,6 +25,13 @@ constexpr unsigned kBufferMicroseconds = 400000;
 // without saying so (PipeWire's own plugin reports only underruns then).
 constexpr std::chrono::milliseconds kQuickUnderrun{60};
 constexpr int kQuickUnderrunsLost = 10;
+// The stream cannot be woken from another thread: its waits last at most
+// this long, so that a stop is noticed soon.
+constexpr milliseconds kLongestWait{5};
+// A drained stream with no more than this still to play when the next
+// sound writes has run dry: it starts afresh. One with more queued (its
+// closing silence) plays the next sound after it.
+constexpr milliseconds kDryDelay{5};
 
 // A stream that runs dry keeps running instead of stopping with an underrun
 // (a device plays silence meanwhile). Recovering from an underrun would
@@ -100,6 +107,8 @@ std::unique_ptr<PcmStream> AlsaPcmStream::Open(const std::string& device, const 
   if (pcm == nullptr) return nullptr;
   const std::vector<uint8_t> silence(wave.frameBytes, wave.bitsPerSample == 8 ? 0x80 : 0x00);
   const bool rewinds = RewindsHonestly(pcm, silence);
+  layout.closingSilenceFrames = FramesIn(rewinds ? kHandOverWindow : kShortClosingSilence, wave.rate);
+  layout.takesLateFrames = false;
   return std::unique_ptr<PcmStream>(new AlsaPcmStream(pcm, device, layout, rewinds));
 }
 
@@ -137,13 +146,63 @@ long AlsaPcmStream::Room() {
   return Recover("snd_pcm_avail_update", avail) ? 0 : avail;
 }
 
-int AlsaPcmStream::WaitForRoom(milliseconds wait) {
-  const int ready = snd_pcm_wait(pcm_, static_cast<int>(std::max<milliseconds::rep>(wait.count(), 0)));
+long AlsaPcmStream::Delay() {
+  snd_pcm_sframes_t delay = 0;
+  if (snd_pcm_delay(pcm_, &delay) < 0) return LONG_MAX;
+  return std::max<long>(delay, 0);
+}
+
+int AlsaPcmStream::State(StreamState& out) {
+  const long buffer = static_cast<long>(Layout().bufferFrames);
+  if (!watch_.Draining()) {
+    const long room = Room();
+    if (room < 0) return static_cast<int>(room);
+    out = StreamState{room, std::max(buffer - room, 0L), Delay(), true};
+    return 0;
+  }
+  // Draining: a stream reported as run dry has played everything; no
+  // recovery (that is for underruns while the sound is written), and no
+  // underrun counted.
+  const snd_pcm_state_t state = snd_pcm_state(pcm_);
+  if (state == SND_PCM_STATE_DISCONNECTED) return Lost("snd_pcm_state", -ENODEV);
+  long queued = 0;
+  if (state != SND_PCM_STATE_XRUN) {
+    const snd_pcm_sframes_t avail = snd_pcm_avail_update(pcm_);
+    if (avail < 0 && avail != -EPIPE) return Lost("snd_pcm_avail_update", avail);
+    if (avail >= 0) queued = std::max<long>(buffer - avail, 0);
+  }
+  const long delay = Delay();
+  const long latency = delay == LONG_MAX ? 0 : std::max(delay - queued, 0L);
+  playedOut_ = watch_.Heard(Now(), queued, delay, latency, Layout().rate);
+  out = StreamState{std::max(buffer - queued, 0L), queued, delay, !playedOut_};
+  return 0;
+}
+
+// A write or a take-back after a drain: a stream that has played out
+// starts afresh; one not started yet goes on filling.
+int AlsaPcmStream::Resume() {
+  if (!watch_.Draining()) return 0;
+  const bool dry = playedOut_ && Delay() <= static_cast<long>(FramesIn(kDryDelay, Layout().rate));
+  watch_.End();
+  playedOut_ = false;
+  if (!dry || snd_pcm_state(pcm_) == SND_PCM_STATE_PREPARED) return 0;
+  return Restart();
+}
+
+int AlsaPcmStream::Wait(milliseconds wait) {
+  wait = std::clamp(wait, milliseconds(0), kLongestWait);
+  if (watch_.Draining()) {
+    Sleep(wait);
+    return 0;
+  }
+  const int ready = snd_pcm_wait(pcm_, static_cast<int>(wait.count()));
   if (ready >= 0) return 0;
   return Recover("snd_pcm_wait", ready) ? 0 : ready;
 }
 
 long AlsaPcmStream::Write(const uint8_t* data, size_t frames) {
+  const int resumed = Resume();
+  if (resumed < 0) return resumed;
   const snd_pcm_sframes_t written = snd_pcm_writei(pcm_, data, frames);
   if (written >= 0 || written == -EAGAIN) return std::max<snd_pcm_sframes_t>(written, 0);
   return Recover("snd_pcm_writei", written) ? 0 : written;
@@ -155,45 +214,30 @@ int AlsaPcmStream::Start() {
   return err >= 0 ? 0 : Lost("snd_pcm_start", err);
 }
 
-long AlsaPcmStream::Queued() {
-  // A stream reported as run dry has played everything: no recovery (that
-  // is for underruns while the sound is written), and no underrun counted.
-  const snd_pcm_state_t state = snd_pcm_state(pcm_);
-  if (state == SND_PCM_STATE_XRUN) return 0;
-  if (state == SND_PCM_STATE_DISCONNECTED) return Lost("snd_pcm_state", -ENODEV);
-  const snd_pcm_sframes_t avail = snd_pcm_avail_update(pcm_);
-  if (avail == -EPIPE) return 0;
-  if (avail < 0) return Lost("snd_pcm_avail_update", avail);
-  return std::max<long>(static_cast<long>(Layout().bufferFrames) - avail, 0);
+int AlsaPcmStream::Drain(size_t rest) {
+  const int err = Start();
+  if (err < 0) return err;
+  watch_.Begin(rest);
+  playedOut_ = false;
+  return 0;
 }
 
-long AlsaPcmStream::ServerLatency() {
-  snd_pcm_sframes_t delay = 0;
-  if (snd_pcm_delay(pcm_, &delay) < 0) return 0;
-  const snd_pcm_sframes_t avail = snd_pcm_avail_update(pcm_);
-  const long queued = avail < 0 ? 0 : std::max<long>(static_cast<long>(Layout().bufferFrames) - avail, 0);
-  return std::max<long>(delay - queued, 0);
-}
-
-long AlsaPcmStream::Delay() {
-  snd_pcm_sframes_t delay = 0;
-  if (snd_pcm_delay(pcm_, &delay) < 0) return LONG_MAX;
-  return std::max<long>(delay, 0);
-}
-
-long AlsaPcmStream::Rewindable() {
-  const snd_pcm_sframes_t frames = snd_pcm_rewindable(pcm_);
-  if (frames >= 0) return frames;
-  return Recover("snd_pcm_rewindable", frames) ? 0 : frames;
-}
-
-long AlsaPcmStream::Rewind(size_t frames) {
-  const snd_pcm_sframes_t rewound = snd_pcm_rewind(pcm_, frames);
+long AlsaPcmStream::TakeBack(size_t frames, size_t keep) {
+  const int resumed = Resume();
+  if (resumed < 0) return resumed;
+  if (!rewinds_) return kCannotTakeBack;
+  snd_pcm_sframes_t rewindable = snd_pcm_rewindable(pcm_);
+  if (rewindable < 0) return Recover("snd_pcm_rewindable", rewindable) ? 0 : rewindable;
+  const long wanted = std::min(static_cast<long>(rewindable) - static_cast<long>(keep), static_cast<long>(frames));
+  if (wanted <= 0) return 0;
+  const snd_pcm_sframes_t rewound = snd_pcm_rewind(pcm_, static_cast<snd_pcm_uframes_t>(wanted));
   if (rewound >= 0) return rewound;
   return Recover("snd_pcm_rewind", rewound) ? 0 : rewound;
 }
 
-long AlsaPcmStream::Drop() {
+long AlsaPcmStream::Reset() {
+  watch_.End();
+  playedOut_ = false;
   snd_pcm_sframes_t delay = 0;
   if (snd_pcm_delay(pcm_, &delay) < 0) delay = 0;
   const int err = Restart();
@@ -212,21 +256,5 @@ int AlsaPcmStream::Restart() {
 }
 
 void AlsaPcmStream::Sleep(milliseconds pause) { std::this_thread::sleep_for(pause); }
-
-bool AlsaPcmStream::Continue(bool playedOut) {
-  const snd_pcm_state_t state = snd_pcm_state(pcm_);
-  if (state == SND_PCM_STATE_PREPARED) return true;  // not started yet: goes on filling
-  if (!playedOut && state == SND_PCM_STATE_RUNNING) {
-    // Still connected: a stream whose server has gone says so here.
-    snd_pcm_sframes_t delay = 0;
-    const int err = snd_pcm_delay(pcm_, &delay);
-    if (err < 0) {
-      Lost("snd_pcm_delay", err);
-      return false;
-    }
-    return true;
-  }
-  return Restart() >= 0;
-}
 
 }  // namespace platform::sound

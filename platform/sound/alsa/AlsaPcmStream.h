@@ -8,12 +8,16 @@
 // The player uses it where no sound server answers (PulsePcmStream.h is
 // the stream over one): a sound card, ALSA's null or file plugin, or
 // PipeWire's own ALSA plugin. Whether the stream can take frames back is
-// tried when it opens; one that cannot drops its queue at a stop.
+// tried when it opens; one that cannot drops its queue at a stop. It never
+// reports that it has played out: its queue and delay tell (PlayOutWatch.h),
+// and a stream that ran dry after its drain starts afresh with the next
+// write (its position has gone on past what was written).
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/sound/PcmStream.h"
+#include "platform/sound/PlayOutWatch.h"
 #include "platform/sound/WaveImage.h"
 
 typedef struct _snd_pcm snd_pcm_t;
@@ -27,18 +31,13 @@ class AlsaPcmStream : public PcmStream {
   static std::unique_ptr<PcmStream> Open(const std::string& device, const WaveImage& wave, std::string& error);
   ~AlsaPcmStream() override;
 
-  long Room() override;
-  int WaitForRoom(std::chrono::milliseconds wait) override;
   long Write(const uint8_t* data, size_t frames) override;
+  int State(StreamState& state) override;
   int Start() override;
-  long Queued() override;
-  long ServerLatency() override;
-  long Delay() override;
-  bool CanRewind() const override { return rewinds_; }
-  long Rewindable() override;
-  long Rewind(size_t frames) override;
-  long Drop() override;
-  bool Continue(bool playedOut) override;
+  long TakeBack(size_t frames, size_t keep) override;
+  long Reset() override;
+  int Drain(size_t rest) override;
+  int Wait(std::chrono::milliseconds wait) override;
   Clock::time_point Now() override { return Clock::now(); }
   void Sleep(std::chrono::milliseconds pause) override;
   std::string Error() const override { return error_; }
@@ -50,10 +49,15 @@ class AlsaPcmStream : public PcmStream {
   bool Recover(const char* call, long err);
   int Lost(const char* call, long err);
   int Restart();
+  int Resume();
+  long Room();
+  long Delay();
 
   snd_pcm_t* pcm_;
   const std::string device_;
   const bool rewinds_;
+  PlayOutWatch watch_;     // while it drains
+  bool playedOut_ = false;  // the drain has been heard
   std::string error_;
   // Underruns that came right after the recovery before them, in a row.
   int quickUnderruns_ = 0;

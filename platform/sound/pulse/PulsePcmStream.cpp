@@ -32,6 +32,9 @@ constexpr milliseconds kRequest{1000};
 constexpr milliseconds kConnectPatience{5000};
 // The longest a question to the server (its timing, a flush) is waited for.
 constexpr milliseconds kAnswerPatience{300};
+// The most of the server's own latency waited for once it has reported a
+// drain (a server that states more is not believed).
+constexpr milliseconds kLatencyLimit{200};
 
 uint32_t Bytes(milliseconds time, const WaveImage& wave) {
   return static_cast<uint32_t>(time.count() * wave.rate / 1000 * wave.frameBytes);
@@ -59,7 +62,7 @@ struct PulsePcmStream::Connection {
   uint64_t events = 0;          // guarded by mutex
   std::atomic<bool> drained{false};
   std::atomic<int> answers{0};  // answers to the questions asked
-  bool sinkRewinds = false;     // the server takes back what its sink holds (Rewindable)
+  bool sinkRewinds = false;     // the server takes back what its sink holds (TakeBack)
   std::atomic<bool> woken{false};  // Wake: the next wait for room ends at once
   std::atomic<bool> playingOut{false};  // everything is written: a drain is waited for
 
@@ -342,7 +345,10 @@ std::unique_ptr<PcmStream> PulsePcmStream::Open(const ServerTarget& target, cons
   const pa_buffer_attr* got = pa_stream_get_buffer_attr(c->stream);
   const size_t buffer = got != nullptr ? got->tlength / wave.frameBytes : attr.tlength / wave.frameBytes;
   const size_t request = got != nullptr ? got->minreq / wave.frameBytes : attr.minreq / wave.frameBytes;
-  const StreamLayout layout{wave.rate, wave.frameBytes, std::max<size_t>(buffer, 1), std::max<size_t>(request, 1)};
+  // A next sound may follow at any time: the server plays what comes late
+  // from where it is, so a sound ends with a short silence only.
+  const StreamLayout layout{wave.rate, wave.frameBytes, std::max<size_t>(buffer, 1), std::max<size_t>(request, 1),
+                            FramesIn(kShortClosingSilence, wave.rate), true};
   return std::unique_ptr<PcmStream>(new PulsePcmStream(std::move(c), layout));
 }
 
@@ -360,8 +366,6 @@ int PulsePcmStream::Lost(const char* what) {
 }
 
 long PulsePcmStream::Room() {
-  Locked locked(connection_->loop);
-  if (!Alive()) return Lost("pa_stream_writable_size");
   const size_t bytes = pa_stream_writable_size(connection_->stream);
   if (bytes == static_cast<size_t>(-1)) return Lost("pa_stream_writable_size");
   // The server asks for frames only as it reads: what was taken back is
@@ -369,11 +373,25 @@ long PulsePcmStream::Room() {
   return static_cast<long>((bytes + static_cast<size_t>(takenBack_)) / Layout().frameBytes);
 }
 
-int PulsePcmStream::WaitForRoom(milliseconds wait) {
-  const uint64_t seen = connection_->Events();
+int PulsePcmStream::State(StreamState& state) {
+  const bool heard = draining_ && Heard();
+  Locked locked(connection_->loop);
+  if (!Alive()) return Lost("pa_stream_get_state");
   const long room = Room();
   if (room < 0) return static_cast<int>(room);
-  if (static_cast<size_t>(room) >= Layout().periodFrames) return 0;
+  state = StreamState{room, QueuedLocked(), DelayLocked(), !heard};
+  return 0;
+}
+
+int PulsePcmStream::Wait(milliseconds wait) {
+  const uint64_t seen = connection_->Events();
+  if (!draining_) {
+    Locked locked(connection_->loop);
+    if (!Alive()) return Lost("pa_stream_writable_size");
+    const long room = Room();
+    if (room < 0) return static_cast<int>(room);
+    if (static_cast<size_t>(room) >= Layout().periodFrames) return 0;
+  }
   if (!connection_->woken.exchange(false)) connection_->WaitForEvent(seen, wait);
   connection_->woken.store(false);
   return 0;
@@ -382,12 +400,12 @@ int PulsePcmStream::WaitForRoom(milliseconds wait) {
 long PulsePcmStream::Write(const uint8_t* data, size_t frames) {
   Locked locked(connection_->loop);
   if (!Alive()) return Lost("pa_stream_write");
+  EndDrainLocked();
   if (frames == 0) return 0;
   const size_t bytes = frames * Layout().frameBytes;
   if (pa_stream_write(connection_->stream, data, bytes, nullptr, -seekBack_, PA_SEEK_RELATIVE) < 0) {
     return Lost("pa_stream_write");
   }
-  connection_->playingOut.store(false);
   seekBack_ = 0;
   takenBack_ = std::max<int64_t>(takenBack_ - static_cast<int64_t>(bytes), 0);
   ++writes_;
@@ -408,12 +426,6 @@ long PulsePcmStream::QueuedLocked() {
   if (timing == nullptr || timing->read_index_corrupt || timing->write_index_corrupt) return 0;
   const int64_t bytes = timing->write_index - timing->read_index - seekBack_;
   return static_cast<long>(std::max<int64_t>(bytes, 0) / static_cast<int64_t>(Layout().frameBytes));
-}
-
-long PulsePcmStream::Queued() {
-  Locked locked(connection_->loop);
-  if (!Alive()) return Lost("pa_stream_get_timing_info");
-  return QueuedLocked();
 }
 
 // Asks the server where it reads now; false when it does not say in time.
@@ -438,47 +450,49 @@ long PulsePcmStream::ServerLatency() {
   return static_cast<long>((timing->sink_usec + timing->transport_usec) * Layout().rate / 1000000);
 }
 
-long PulsePcmStream::Delay() {
-  Locked locked(connection_->loop);
-  if (!Alive()) return LONG_MAX;
+// Under the loop's lock: everything written and not heard yet, the sink's
+// latency included (LONG_MAX when the server has not said).
+long PulsePcmStream::DelayLocked() {
   pa_usec_t latency = 0;
   int negative = 0;
   if (pa_stream_get_latency(connection_->stream, &latency, &negative) < 0) return LONG_MAX;
   return negative ? 0 : static_cast<long>(latency * Layout().rate / 1000000);
 }
 
+// Takes back up to `frames`, as far as the server lets go of them.
 // What the server has not read yet can be overwritten on every server.
 // PulseAudio also takes back what its sink holds and has not played yet
 // when a write seeks back before its read position (it rewinds the sink);
 // PipeWire's PulseAudio server plays that part all the same, but holds
 // little of it. A server that does not say where it reads has nothing to
 // take back.
-long PulsePcmStream::Rewindable() {
+long PulsePcmStream::TakeBack(size_t frames, size_t keep) {
   if (!UpdateTiming()) {
     Locked locked(connection_->loop);
     return Alive() ? 0 : Lost("pa_stream_update_timing_info");
   }
   Locked locked(connection_->loop);
-  long frames = QueuedLocked();
+  EndDrainLocked();
+  long rewindable = QueuedLocked();
   const pa_timing_info* timing = pa_stream_get_timing_info(connection_->stream);
   if (connection_->sinkRewinds && timing != nullptr) {
-    frames += static_cast<long>(timing->sink_usec * Layout().rate / 1000000);
+    rewindable += static_cast<long>(timing->sink_usec * Layout().rate / 1000000);
   }
-  return frames;
+  const long wanted = std::min(rewindable - static_cast<long>(keep), static_cast<long>(frames));
+  if (wanted <= 0) return 0;
+  seekBack_ += static_cast<int64_t>(wanted) * static_cast<int64_t>(Layout().frameBytes);
+  takenBack_ += static_cast<int64_t>(wanted) * static_cast<int64_t>(Layout().frameBytes);
+  return wanted;
 }
 
-long PulsePcmStream::Rewind(size_t frames) {
-  seekBack_ += static_cast<int64_t>(frames * Layout().frameBytes);
-  takenBack_ += static_cast<int64_t>(frames * Layout().frameBytes);
-  return static_cast<long>(frames);
-}
-
-long PulsePcmStream::Drop() {
-  const long delay = Delay();
+long PulsePcmStream::Reset() {
+  long delay = 0;
   pa_operation* op = nullptr;
   {
     Locked locked(connection_->loop);
     if (!Alive()) return Lost("pa_stream_flush");
+    EndDrainLocked();
+    delay = DelayLocked();
     op = pa_stream_flush(connection_->stream, &Connection::OnAnswer, connection_.get());
     seekBack_ = 0;
     takenBack_ = 0;
@@ -487,56 +501,80 @@ long PulsePcmStream::Drop() {
   return delay == LONG_MAX ? 0 : delay;
 }
 
-// The stream plays on from where it is: what follows is written after
-// whatever is still queued, and a stream that ran dry starts again once
-// it is written to. A drain still asked for is of no more use.
-bool PulsePcmStream::Continue(bool) {
-  Locked locked(connection_->loop);
+// Under the loop's lock: a drain of no more use (something was written or
+// taken back) is given up.
+void PulsePcmStream::EndDrainLocked() {
+  draining_ = false;
+  heardBy_.reset();
+  reportHeardAt_.reset();
+  connection_->playingOut.store(false);
   if (drain_ != nullptr) {
     pa_operation_cancel(drain_);
     pa_operation_unref(drain_);
     drain_ = nullptr;
   }
-  if (!Alive()) {
-    Lost("pa_stream_get_state");
-    return false;
-  }
-  return true;
 }
 
-// The server reports a drain once it has read everything written before
-// the drain was asked for; frames written after it make it stale, and a
-// new one is asked for.
-int PulsePcmStream::WaitUntilDrained(milliseconds wait) {
+// Under the loop's lock: asks the server to report once it has read
+// everything written so far.
+int PulsePcmStream::AskDrainLocked() {
+  if (drain_ != nullptr) {
+    pa_operation_cancel(drain_);
+    pa_operation_unref(drain_);
+  }
+  connection_->drained.store(false);
+  drain_ = pa_stream_drain(
+      connection_->stream,
+      [](pa_stream*, int success, void* self) {
+        auto* c = static_cast<Connection*>(self);
+        if (success) c->drained.store(true);
+        Connection::Notify(self);
+      },
+      connection_.get());
+  drainAsked_ = writes_;
+  return drain_ == nullptr ? Lost("pa_stream_drain") : 0;
+}
+
+int PulsePcmStream::Drain(size_t) {
+  if (const int err = Start(); err < 0) return err;
+  Locked locked(connection_->loop);
+  if (!Alive()) return Lost("pa_stream_drain");
+  EndDrainLocked();
+  draining_ = true;
   connection_->playingOut.store(true);
-  const uint64_t seen = connection_->Events();
+  const long delay = DelayLocked();
+  if (delay != LONG_MAX) heardBy_ = Now() + std::chrono::microseconds(delay * 1000000LL / Layout().rate);
+  return AskDrainLocked();
+}
+
+// Whether the drain has been heard: the delay it began with has passed and
+// the server, asked afresh, has read everything (one that fell behind
+// meanwhile, a stall, is left to its report), or the server has reported
+// that it read everything and its latency has passed since. A drain that
+// failed is asked for again.
+bool PulsePcmStream::Heard() {
+  const auto now = Now();
+  if (heardBy_ && now >= *heardBy_) {
+    UpdateTiming();
+    Locked locked(connection_->loop);
+    if (Alive() && QueuedLocked() == 0) return true;
+    heardBy_.reset();
+  }
+  if (reportHeardAt_) return now >= *reportHeardAt_;
+  bool reported = false;
   {
     Locked locked(connection_->loop);
-    if (!Alive()) return Lost("pa_stream_drain");
-    if (drain_ != nullptr && drainAsked_ == writes_ &&
-        pa_operation_get_state(drain_) == PA_OPERATION_DONE && connection_->drained.load()) {
-      return 1;
-    }
-    if (drain_ == nullptr || drainAsked_ != writes_ || pa_operation_get_state(drain_) != PA_OPERATION_RUNNING) {
-      if (drain_ != nullptr) {
-        pa_operation_cancel(drain_);
-        pa_operation_unref(drain_);
-      }
-      connection_->drained.store(false);
-      drain_ = pa_stream_drain(
-          connection_->stream,
-          [](pa_stream*, int success, void* self) {
-            auto* c = static_cast<Connection*>(self);
-            if (success) c->drained.store(true);
-            Connection::Notify(self);
-          },
-          connection_.get());
-      drainAsked_ = writes_;
-      if (drain_ == nullptr) return Lost("pa_stream_drain");
+    if (!Alive() || drain_ == nullptr) return false;
+    if (pa_operation_get_state(drain_) == PA_OPERATION_RUNNING) return false;
+    reported = connection_->drained.load();
+    if (!reported) {
+      AskDrainLocked();
+      return false;
     }
   }
-  connection_->WaitForEvent(seen, wait);
-  return 0;
+  const long latency = std::min(ServerLatency(), static_cast<long>(FramesIn(kLatencyLimit, Layout().rate)));
+  reportHeardAt_ = Now() + std::chrono::microseconds(latency * 1000000LL / Layout().rate);
+  return Now() >= *reportHeardAt_;
 }
 
 void PulsePcmStream::Wake() {

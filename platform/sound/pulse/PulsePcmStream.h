@@ -5,11 +5,13 @@
 // main loop, kept from sound to sound, named as the desktop's mixer lists it.
 //
 // The server keeps what it has not read yet in the stream's own queue, so
-// taking frames back is honest on every such server: Rewindable counts only
-// the frames past the server's read position, and a Rewind makes the next
+// taking frames back is honest on every such server: TakeBack takes only
+// the frames past the server's read position, and makes the next
 // write seek back over them, overwriting them in the queue. The end of a
-// sound is known from the server's drain report (WaitUntilDrained), not
-// from polling its queue. The stream's volume on the server is never set:
+// sound is known from the server's drain report and its latency then, or
+// from the stream's delay when the drain began, whichever comes first (some
+// servers report a drain only at their next period, hundreds of
+// milliseconds on); not from polling its queue. The stream's volume on the server is never set:
 // the user's mixer and the server's restore module own it; the program's
 // own volume is the gain on the samples written.
 //
@@ -61,21 +63,13 @@ class PulsePcmStream : public PcmStream {
   static std::optional<std::vector<std::string>> SinkNames(const std::string& server);
   ~PulsePcmStream() override;
 
-  long Room() override;
-  int WaitForRoom(std::chrono::milliseconds wait) override;
   long Write(const uint8_t* data, size_t frames) override;
+  int State(StreamState& state) override;
   int Start() override;
-  long Queued() override;
-  long ServerLatency() override;
-  long Delay() override;
-  bool CanRewind() const override { return true; }
-  long Rewindable() override;
-  long Rewind(size_t frames) override;
-  long Drop() override;
-  bool Continue(bool playedOut) override;
-  bool ReportsDrained() const override { return true; }
-  int WaitUntilDrained(std::chrono::milliseconds wait) override;
-  bool Wakeable() const override { return true; }
+  long TakeBack(size_t frames, size_t keep) override;
+  long Reset() override;
+  int Drain(size_t rest) override;
+  int Wait(std::chrono::milliseconds wait) override;
   void Wake() override;
   void SetMediaName(const std::string& name) override;
   Clock::time_point Now() override { return Clock::now(); }
@@ -93,6 +87,12 @@ class PulsePcmStream : public PcmStream {
   int Lost(const char* what);
   bool UpdateTiming();
   long QueuedLocked();
+  long DelayLocked();
+  long Room();
+  long ServerLatency();
+  int AskDrainLocked();
+  void EndDrainLocked();
+  bool Heard();
 
   std::unique_ptr<Connection> connection_;
   int64_t seekBack_ = 0;          // bytes the next write goes back over
@@ -100,6 +100,11 @@ class PulsePcmStream : public PcmStream {
   uint64_t writes_ = 0;           // writes made, for telling a drain report stale
   pa_operation* drain_ = nullptr; // the drain asked for, if any
   uint64_t drainAsked_ = 0;       // writes_ when it was asked
+  bool draining_ = false;         // Drain was called, and nothing written since
+  // When the drain will have been heard: by the delay at Drain, and once
+  // the server has reported it, by its latency then.
+  std::optional<Clock::time_point> heardBy_;
+  std::optional<Clock::time_point> reportHeardAt_;
   std::string error_;
 };
 
