@@ -10,6 +10,7 @@
 // PipeWire's own ALSA plugin. Whether the stream can take frames back is
 // tried when it opens; one that cannot drops its queue at a stop.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,7 @@ class AlsaPcmStream : public PcmStream {
   bool Recover(const char* call, long err);
   int Lost(const char* call, long err);
   int Restart();
+  bool TakesNothing();
 
   snd_pcm_t* pcm_;
   const std::string device_;
@@ -58,6 +60,11 @@ class AlsaPcmStream : public PcmStream {
   // Underruns that came right after the recovery before them, in a row.
   int quickUnderruns_ = 0;
   Clock::time_point lastRecovery_{};
+  // Frames written since the stream was last prepared, less those taken
+  // back; whether it has ever taken one, and since when it has run without.
+  long sent_ = 0;
+  bool taken_ = false;
+  std::optional<Clock::time_point> runningSince_;
 };
 
 }  // namespace platform::sound
