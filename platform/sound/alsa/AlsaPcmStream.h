@@ -3,7 +3,9 @@
 // queue of about 400 ms in four periods, so that a busy machine does not
 // make the sound drop out. A stream that runs dry keeps running instead of
 // stopping with an underrun (a device plays silence meanwhile). Underruns
-// are recovered here and nowhere else.
+// are recovered here and nowhere else. An open that does not answer within
+// 5 s, and a stream that runs 5 s without taking its first frame (nothing
+// plays it), fail with the reason.
 //
 // The player uses it where no sound server answers (PulsePcmStream.h is
 // the stream over one): a sound card, ALSA's null or file plugin, or
