@@ -7,7 +7,13 @@
 
 #include <sys/types.h>
 
+#include <gmock/gmock.h>
+
 #include <algorithm>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -57,5 +63,53 @@ TEST(OwnServerTest, AfterEachLoadedStartTheFirstOpenThroughPipeWiresAlsaPluginPl
         << "round " << round << ": " << backend.PlaybackError();
   }
 }
+
+// PipeWire with no session manager (not started yet, or crashed): nothing
+// links a stream to its sink. A play through its PulseAudio server, or
+// through its own ALSA plugin (whose stream opens, takes its first queue
+// and then waits for ever), gives up after its 5 s with the reason, instead
+// of never returning or saying "OK".
+struct UnlinkedCase {
+  OwnServer::Kind kind;
+  const char* reason;
+};
+
+void PrintTo(const UnlinkedCase& c, std::ostream* out) { *out << alsa_test::KindName(c.kind); }
+
+class UnlinkedStreamTest : public ::testing::TestWithParam<UnlinkedCase> {};
+
+TEST_P(UnlinkedStreamTest, APlayGivesUpWithinSecondsSayingWhy) {
+  OwnServer server(GetParam().kind, /*sessionManager=*/false);
+  struct Outcome {
+    int played;
+    std::string error;
+  };
+  // On a thread of its own: a play that never returns fails the test
+  // instead of holding it up (the thread is then left behind).
+  auto outcome = std::make_shared<std::promise<Outcome>>();
+  std::future<Outcome> result = outcome->get_future();
+  const platform::sound::SoundSettings devices = server.Devices();
+  const auto started = std::chrono::steady_clock::now();
+  std::thread([outcome, devices] {
+    const alsa_test::TestSound sound = alsa_test::MakeNoiseSound(48000, 2, 16, 14400);
+    platform::sound::SoundBackend backend(devices);
+    const int played = backend.PlaySound(sound.Address(), nullptr, SND_MEMORY);
+    outcome->set_value({played, backend.PlaybackError()});
+  }).detach();
+  ASSERT_EQ(result.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "the play never returned";
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  const Outcome got = result.get();
+  EXPECT_EQ(got.played, 0);
+  EXPECT_THAT(got.error, ::testing::HasSubstr(GetParam().reason));
+  EXPECT_THAT(got.error, ::testing::Not(::testing::EndsWith(": OK")));
+  EXPECT_GE(seconds, 4.5) << got.error;  // the patience, not a refusal at once
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NoSessionManager, UnlinkedStreamTest,
+    ::testing::Values(UnlinkedCase{OwnServer::Kind::kPipeWirePulse, "cannot open a stream on the sound server"
+                                                                     " for 48000 Hz, 2 channels, 16-bit: no answer within 5 s"},
+                      UnlinkedCase{OwnServer::Kind::kPipeWireAlsa, "takes no frames: nothing has played its stream for 5 s"}),
+    [](const ::testing::TestParamInfo<UnlinkedCase>& info) { return std::string(alsa_test::KindName(info.param.kind)); });
 
 }  // namespace

@@ -150,12 +150,15 @@ void PulseServer::UseSink(const Sink& sink) {
 
 std::string PulseServer::SinkVolume(const Sink& sink) { return SinkVolumeAt(Address(), sink.name); }
 
-OwnServer::OwnServer(Kind kind) : kind_(kind), folder_(OwnFolder()) { Start(); }
+OwnServer::OwnServer(Kind kind, bool sessionManager)
+    : kind_(kind), sessionManager_(sessionManager), folder_(OwnFolder()) {
+  Start();
+}
 
 OwnServer::~OwnServer() { Run({ORVANTA_SOUND_SERVER_SCRIPT, "stop", folder_}); }
 
 void OwnServer::Start() {
-  const char* server = kind_ == Kind::kPulseAudio ? "pulseaudio" : "pipewire";
+  const char* server = kind_ == Kind::kPulseAudio ? "pulseaudio" : sessionManager_ ? "pipewire" : "pipewire-bare";
   const std::string sink = std::string(kStereo48k.name) + ":" + std::to_string(kStereo48k.rate) + ":" +
                            std::to_string(kStereo48k.channels);
   if (Run({ORVANTA_SOUND_SERVER_SCRIPT, "start", server, folder_, "--owner=" + std::to_string(getpid()), sink})

@@ -66,7 +66,10 @@ class OwnServer {
  public:
   enum class Kind { kPulseAudio, kPipeWirePulse, kPipeWireAlsa };
 
-  explicit OwnServer(Kind kind);
+  // Without `sessionManager`, PipeWire runs with no wireplumber: nothing
+  // links a stream to its sink (as on a desktop whose session manager has
+  // not started, or has crashed).
+  explicit OwnServer(Kind kind, bool sessionManager = true);
   ~OwnServer();
   OwnServer(const OwnServer&) = delete;
   OwnServer& operator=(const OwnServer&) = delete;
@@ -91,6 +94,7 @@ class OwnServer {
 
  private:
   Kind kind_;
+  bool sessionManager_;
   std::string folder_;
 };
 

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -32,6 +35,9 @@ constexpr milliseconds kLongestWait{5};
 // sound writes has run dry: it starts afresh. One with more queued (its
 // closing silence) plays the next sound after it.
 constexpr milliseconds kDryDelay{5};
+// The longest an open and set-up of a device is waited for (as long as a
+// slow sound server is waited for at open).
+constexpr std::chrono::milliseconds kOpenPatience{5000};
 
 // A stream that runs dry keeps running instead of stopping with an underrun
 // (a device plays silence meanwhile). Recovering from an underrun would
@@ -98,12 +104,60 @@ snd_pcm_t* OpenPcm(const std::string& device, const WaveImage& wave, StreamLayou
   return pcm;
 }
 
+// An open on a thread of its own, which the caller stops waiting for once
+// its patience has run out; the thread then closes what it opens.
+struct PendingOpen {
+  std::mutex mutex;
+  std::condition_variable finished;
+  bool done = false;       // guarded by mutex
+  bool abandoned = false;  // guarded by mutex
+  snd_pcm_t* pcm = nullptr;
+  StreamLayout layout;
+  std::string error;
+};
+
+// OpenPcm within kOpenPatience. PipeWire's own ALSA plugin waits in its
+// set-up until a session manager links its stream to a device, without
+// end when none runs, and nothing interrupts that wait: so the set-up runs
+// on a thread of its own, left to finish (or not) on its own once given up.
+snd_pcm_t* OpenInTime(const std::string& device, const WaveImage& wave, StreamLayout& layout, std::string& error) {
+  auto pending = std::make_shared<PendingOpen>();
+  std::thread([pending, device, wave] {
+    StreamLayout opened;
+    std::string why;
+    snd_pcm_t* pcm = OpenPcm(device, wave, opened, why);
+    {
+      std::lock_guard<std::mutex> lock(pending->mutex);
+      if (!pending->abandoned) {
+        pending->pcm = pcm;
+        pending->layout = opened;
+        pending->error = std::move(why);
+        pending->done = true;
+        pending->finished.notify_all();
+        return;
+      }
+    }
+    if (pcm != nullptr) snd_pcm_close(pcm);
+  }).detach();
+  std::unique_lock<std::mutex> lock(pending->mutex);
+  if (!pending->finished.wait_for(lock, kOpenPatience, [&] { return pending->done; })) {
+    pending->abandoned = true;
+    Failed("snd_pcm_open (no answer)", -ETIMEDOUT);
+    error = "cannot open sound device '" + device + "' for " + FormatText(wave) + ": no answer within " +
+            std::to_string(std::chrono::duration_cast<std::chrono::seconds>(kOpenPatience).count()) + " s";
+    return nullptr;
+  }
+  layout = pending->layout;
+  error = pending->error;
+  return pending->pcm;
+}
+
 }  // namespace
 
 std::unique_ptr<PcmStream> AlsaPcmStream::Open(const std::string& device, const WaveImage& wave,
                                               std::string& error) {
   StreamLayout layout;
-  snd_pcm_t* pcm = OpenPcm(device, wave, layout, error);
+  snd_pcm_t* pcm = OpenInTime(device, wave, layout, error);
   if (pcm == nullptr) return nullptr;
   const std::vector<uint8_t> silence(wave.frameBytes, wave.bitsPerSample == 8 ? 0x80 : 0x00);
   const bool rewinds = RewindsHonestly(pcm, silence);
@@ -146,6 +200,34 @@ long AlsaPcmStream::Room() {
   return Recover("snd_pcm_avail_update", avail) ? 0 : avail;
 }
 
+// Whether the stream has run for kOpenPatience without taking a frame:
+// then nothing plays it. PipeWire's own plugin opens and starts a stream
+// that no session manager links to a device, takes its first queue, and
+// waits for ever. Once a frame has been taken, never asked again.
+bool AlsaPcmStream::TakesNothing() {
+  if (taken_) return false;
+  if (snd_pcm_state(pcm_) != SND_PCM_STATE_RUNNING) {
+    runningSince_.reset();
+    return false;
+  }
+  const snd_pcm_sframes_t avail = snd_pcm_avail_update(pcm_);
+  if (avail < 0) return false;  // the caller's own call reports it
+  const long queued = std::max<long>(static_cast<long>(Layout().bufferFrames) - avail, 0);
+  if (queued < sent_) {
+    taken_ = true;
+    return false;
+  }
+  const auto now = Clock::now();
+  if (!runningSince_) runningSince_ = now;
+  if (now - *runningSince_ < kOpenPatience) return false;
+  Failed("snd_pcm_avail_update (no frame taken)", -ETIMEDOUT);
+  if (error_.empty()) {
+    error_ = "sound device '" + device_ + "' takes no frames: nothing has played its stream for " +
+             std::to_string(std::chrono::duration_cast<std::chrono::seconds>(kOpenPatience).count()) + " s";
+  }
+  return true;
+}
+
 long AlsaPcmStream::Delay() {
   snd_pcm_sframes_t delay = 0;
   if (snd_pcm_delay(pcm_, &delay) < 0) return LONG_MAX;
@@ -153,6 +235,7 @@ long AlsaPcmStream::Delay() {
 }
 
 int AlsaPcmStream::State(StreamState& out) {
+  if (TakesNothing()) return -ETIMEDOUT;
   const long buffer = static_cast<long>(Layout().bufferFrames);
   if (!watch_.Draining()) {
     const long room = Room();
@@ -195,6 +278,7 @@ int AlsaPcmStream::Wait(milliseconds wait) {
     Sleep(wait);
     return 0;
   }
+  if (TakesNothing()) return -ETIMEDOUT;
   const int ready = snd_pcm_wait(pcm_, static_cast<int>(wait.count()));
   if (ready >= 0) return 0;
   return Recover("snd_pcm_wait", ready) ? 0 : ready;
@@ -204,6 +288,7 @@ long AlsaPcmStream::Write(const uint8_t* data, size_t frames) {
   const int resumed = Resume();
   if (resumed < 0) return resumed;
   const snd_pcm_sframes_t written = snd_pcm_writei(pcm_, data, frames);
+  if (written > 0) sent_ += written;
   if (written >= 0 || written == -EAGAIN) return std::max<snd_pcm_sframes_t>(written, 0);
   return Recover("snd_pcm_writei", written) ? 0 : written;
 }
@@ -231,6 +316,7 @@ long AlsaPcmStream::TakeBack(size_t frames, size_t keep) {
   const long wanted = std::min(static_cast<long>(rewindable) - static_cast<long>(keep), static_cast<long>(frames));
   if (wanted <= 0) return 0;
   const snd_pcm_sframes_t rewound = snd_pcm_rewind(pcm_, static_cast<snd_pcm_uframes_t>(wanted));
+  if (rewound > 0) sent_ = std::max<long>(sent_ - rewound, 0);
   if (rewound >= 0) return rewound;
   return Recover("snd_pcm_rewind", rewound) ? 0 : rewound;
 }
@@ -252,6 +338,7 @@ int AlsaPcmStream::Restart() {
   if (err < 0) return Lost("snd_pcm_drop", err);
   err = snd_pcm_prepare(pcm_);
   if (err < 0) return Lost("snd_pcm_prepare", err);
+  sent_ = 0;
   return 0;
 }
 

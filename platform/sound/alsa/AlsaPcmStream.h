@@ -3,7 +3,9 @@
 // queue of about 400 ms in four periods, so that a busy machine does not
 // make the sound drop out. A stream that runs dry keeps running instead of
 // stopping with an underrun (a device plays silence meanwhile). Underruns
-// are recovered here and nowhere else.
+// are recovered here and nowhere else. An open that does not answer within
+// 5 s, and a stream that runs 5 s without taking its first frame (nothing
+// plays it), fail with the reason.
 //
 // The player uses it where no sound server answers (PulsePcmStream.h is
 // the stream over one): a sound card, ALSA's null or file plugin, or
@@ -13,6 +15,7 @@
 // and a stream that ran dry after its drain starts afresh with the next
 // write (its position has gone on past what was written).
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +55,7 @@ class AlsaPcmStream : public PcmStream {
   int Resume();
   long Room();
   long Delay();
+  bool TakesNothing();
 
   snd_pcm_t* pcm_;
   const std::string device_;
@@ -62,6 +66,11 @@ class AlsaPcmStream : public PcmStream {
   // Underruns that came right after the recovery before them, in a row.
   int quickUnderruns_ = 0;
   Clock::time_point lastRecovery_{};
+  // Frames written since the stream was last prepared, less those taken
+  // back; whether it has ever taken one, and since when it has run without.
+  long sent_ = 0;
+  bool taken_ = false;
+  std::optional<Clock::time_point> runningSince_;
 };
 
 }  // namespace platform::sound

@@ -144,6 +144,17 @@ struct PulsePcmStream::Connection {
     return answered;
   }
   std::string Reason() const { return pa_strerror(pa_context_errno(context)); }
+  // Why the connection or the stream is not ready after the patience at
+  // open: still on its way (PipeWire's server keeps a stream waiting while
+  // no session manager links it, and sets no error), or the server's own
+  // reason.
+  std::string WhyNot(bool stillWaiting) const {
+    if (stillWaiting) {
+      return "no answer within " + std::to_string(kConnectPatience.count() / 1000) + " s";
+    }
+    const int code = pa_context_errno(context);
+    return code == PA_OK ? "refused by the server" : pa_strerror(code);
+  }
 };
 
 namespace {
@@ -266,8 +277,8 @@ std::unique_ptr<PulsePcmStream::Connection> PulsePcmStream::Connect(const std::s
   Connection* raw = c.get();
   c->WaitUntil([raw] { return ContextSettled(raw->context); }, kConnectPatience);
   Locked locked(c->loop);
-  if (pa_context_get_state(c->context) != PA_CONTEXT_READY) {
-    error = "no sound server answers: " + c->Reason();
+  if (const pa_context_state_t state = pa_context_get_state(c->context); state != PA_CONTEXT_READY) {
+    error = "no sound server answers: " + c->WhyNot(PA_CONTEXT_IS_GOOD(state));
     Report("pa_context_connect", error.c_str());
     return nullptr;
   }
@@ -337,8 +348,9 @@ std::unique_ptr<PcmStream> PulsePcmStream::Open(const ServerTarget& target, cons
   Connection* raw = c.get();
   c->WaitUntil([raw] { return StreamSettled(raw->stream); }, kConnectPatience);
   Locked locked(c->loop);
-  if (pa_stream_get_state(c->stream) != PA_STREAM_READY) {
-    error = "cannot open a stream on " + where + " for " + FormatText(wave) + ": " + c->Reason();
+  if (const pa_stream_state_t state = pa_stream_get_state(c->stream); state != PA_STREAM_READY) {
+    error = "cannot open a stream on " + where + " for " + FormatText(wave) + ": " +
+            c->WhyNot(PA_STREAM_IS_GOOD(state) && pa_context_get_state(c->context) == PA_CONTEXT_READY);
     Report("pa_stream_connect_playback", error.c_str());
     return nullptr;
   }
