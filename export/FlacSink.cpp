@@ -45,7 +45,7 @@ class Flac : public ExportSink {
       : file_(file),
         shape_(shape),
         level_(level),
-        block_(FlacBlockSize(shape.imageFrames, shape.rate, level)),
+        blocks_(Blocks(shape, level)),
         hasher_(file.Seekable() ? std::make_unique<SampleHasher>(shape.bits) : nullptr) {}
 
   bool Start() {
@@ -57,12 +57,12 @@ class Flac : public ExportSink {
 
   // The step's image is encoded at its first loops only: the export hands
   // over the same image in batches until EndStep.
-  bool WriteLoops(const uint8_t* image, uint64_t times) override {
+  bool WriteLoops(const uint8_t* image, size_t frames, uint64_t times) override {
     if (times == 0) return true;
     // The signature: of the samples as decoded, which the loops are; hashed
     // beside the writing (SampleHasher.h). A stream cannot have it filled in.
-    if (hasher_) hasher_->Loops(image, shape_.imageFrames * shape_.FrameBytes(), times, !loopFrames_.empty());
-    if (loopFrames_.empty() && !Encode(image, shape_.imageFrames, block_, loopFrames_)) return false;
+    if (hasher_) hasher_->Loops(image, frames * shape_.FrameBytes(), times, !loopFrames_.empty());
+    if (loopFrames_.empty() && !Encode(image, frames, blocks_[step_], loopFrames_)) return false;
     for (uint64_t loop = 0; loop < times; ++loop)
       for (const FlacFrame& frame : loopFrames_)
         if (!WriteFrame(frame)) return false;
@@ -78,12 +78,13 @@ class Flac : public ExportSink {
   // gives: the blocks of full size and a shorter last one in one pass of the
   // encoder, or a last pair of its own block size in a second pass.
   bool EndStep() override {
+    const uint32_t block = blocks_[step_];
     const size_t frames = pending_.size() / shape_.FrameBytes();
-    const std::vector<uint32_t> sizes = PartFrames(frames, block_);
-    const bool pair = sizes.size() >= 2 && sizes[sizes.size() - 2] != block_;
+    const std::vector<uint32_t> sizes = PartFrames(frames, block);
+    const bool pair = sizes.size() >= 2 && sizes[sizes.size() - 2] != block;
     const size_t first = pair ? frames - sizes[sizes.size() - 2] - sizes.back() : frames;
     std::vector<FlacFrame> encoded;
-    if (first > 0 && !Encode(pending_.data(), first, block_, encoded)) return false;
+    if (first > 0 && !Encode(pending_.data(), first, block, encoded)) return false;
     if (pair && !Encode(pending_.data() + first * shape_.FrameBytes(), frames - first, sizes[sizes.size() - 2], encoded))
       return false;
     for (const FlacFrame& frame : encoded)
@@ -91,6 +92,7 @@ class Flac : public ExportSink {
     if (hasher_) hasher_->Frames(pending_.data(), pending_.size());
     pending_.clear();
     loopFrames_.clear();
+    ++step_;
     return true;
   }
 
@@ -113,13 +115,20 @@ class Flac : public ExportSink {
   static constexpr uint64_t kFrameSizesAt = 4 + 4 + 4;  // "fLaC", block header, block sizes
   static constexpr uint64_t kMd5At = kFrameSizesAt + 6 + 8;  // after the frame sizes, rate, channels, bits, count
 
+  // Each step's block size, for its image.
+  static std::vector<uint32_t> Blocks(const ExportShape& shape, int level) {
+    std::vector<uint32_t> blocks;
+    for (const size_t frames : shape.imageFrames) blocks.push_back(FlacBlockSize(frames, shape.rate, level));
+    return blocks;
+  }
+
   void AppendStreamInfo(std::vector<uint8_t>& out) const {
-    uint32_t least = block_, most = 0;
+    uint32_t least = blocks_.empty() ? 0 : blocks_.front(), most = 0;
     std::vector<uint32_t> all;
-    for (const uint64_t frames : shape_.stepFrames) {
-      const StepParts parts = SplitStep(frames, shape_.imageFrames, shape_.fadeFrames);
-      if (parts.loops > 0) all.push_back(block_);
-      for (const uint32_t size : PartFrames(parts.rest, block_)) all.push_back(size);
+    for (size_t k = 0; k < shape_.stepFrames.size(); ++k) {
+      const StepParts parts = SplitStep(shape_.stepFrames[k], shape_.imageFrames[k], shape_.fadeFrames);
+      if (parts.loops > 0) all.push_back(blocks_[k]);
+      for (const uint32_t size : PartFrames(parts.rest, blocks_[k])) all.push_back(size);
     }
     for (size_t i = 0; i < all.size(); ++i) {
       most = std::max(most, all[i]);
@@ -210,7 +219,8 @@ class Flac : public ExportSink {
   platform::OutputFile& file_;
   const ExportShape shape_;
   const int level_;
-  const uint32_t block_;
+  const std::vector<uint32_t> blocks_;  // each step's block size
+  size_t step_ = 0;                     // the step being written
   uint64_t sample_ = 0;  // the next frame's first sample
   uint32_t minFrameBytes_ = std::numeric_limits<uint32_t>::max(), maxFrameBytes_ = 0;
   std::vector<int32_t> samples_;

@@ -140,8 +140,8 @@ class SoundFile : public ExportSink {
     if (file_ != nullptr) sf_close(file_);
   }
 
-  bool WriteLoops(const uint8_t* image, uint64_t times) override {
-    return WriteEachLoop(image, times, shape_.imageFrames);
+  bool WriteLoops(const uint8_t* image, size_t frames, uint64_t times) override {
+    return WriteEachLoop(image, frames, times);
   }
 
   bool WriteFrames(const uint8_t* data, size_t frames) override {
