@@ -14,6 +14,7 @@
 namespace {
 
 constexpr size_t kBufferBytes = 4 << 20;
+constexpr size_t kBlocksAtATime = 16;  // handed to the encoder at a time
 
 void Put(std::vector<uint8_t>& out, uint64_t value, int bytes) {  // big-endian
   for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
@@ -171,10 +172,11 @@ class Flac : public ExportSink {
   }
 
   // Encodes `frames` frames of image samples in blocks of `block`.
+  // The samples go to the encoder a few blocks at a time (it makes the same
+  // frames however they come), so that a long image needs no copy of its
+  // own in 32 bits.
   bool Encode(const uint8_t* data, size_t frames, uint32_t block, std::vector<FlacFrame>& out) {
-    const size_t count = frames * static_cast<size_t>(shape_.channels);
-    samples_.resize(count);
-    for (size_t i = 0; i < count; ++i) samples_[i] = platform::SampleAt(data, i, shape_.bits);
+    const auto channels = static_cast<size_t>(shape_.channels);
     FLAC__StreamEncoder* encoder = FLAC__stream_encoder_new();
     if (encoder == nullptr) return Fail("not enough memory for the FLAC encoder");
     bool ok = FLAC__stream_encoder_set_channels(encoder, static_cast<uint32_t>(shape_.channels)) &&
@@ -184,7 +186,14 @@ class Flac : public ExportSink {
               FLAC__stream_encoder_set_blocksize(encoder, block) &&
               FLAC__stream_encoder_init_stream(encoder, Collect, nullptr, nullptr, nullptr, &out) ==
                   FLAC__STREAM_ENCODER_INIT_STATUS_OK;
-    ok = ok && FLAC__stream_encoder_process_interleaved(encoder, samples_.data(), static_cast<uint32_t>(frames));
+    for (size_t done = 0; ok && done < frames;) {
+      const size_t part = std::min(frames - done, size_t{block} * kBlocksAtATime);
+      samples_.resize(part * channels);
+      for (size_t i = 0; i < part * channels; ++i)
+        samples_[i] = platform::SampleAt(data, done * channels + i, shape_.bits);
+      ok = FLAC__stream_encoder_process_interleaved(encoder, samples_.data(), static_cast<uint32_t>(part));
+      done += part;
+    }
     ok = FLAC__stream_encoder_finish(encoder) && ok;
     FLAC__stream_encoder_delete(encoder);
     return ok ? true : Fail("the FLAC encoder failed");
