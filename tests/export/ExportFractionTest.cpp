@@ -183,4 +183,30 @@ INSTANTIATE_TEST_SUITE_P(Table, ExportFractionTest,
                                           testing::Values(16, 8), testing::Values(1, 2)),
                          RowName);
 
+// A step whose image is long (880.123 Hz: 30.89 s, whose whole cycles come
+// nearest its frequency), a loop and a part, at 96000 Hz: every encoder
+// takes it (libvorbis, given the loop in one write, overflowed its stack),
+// and it sounds its frequency.
+TEST(ExportLongImageTest, EveryEncoderTakesALongLoopAndSoundsItsFrequency) {
+  if (const std::string missing = readers::Missing({"sox", "flac", "oggdec", "opusdec", "mpg123"}); !missing.empty())
+    GTEST_SKIP() << "not installed: " << missing << " (scripts/packages.txt)";
+  const fs::path dir = tooltest::MakeScratchFolder();
+  ASSERT_FALSE(dir.empty());
+  tooltest::WriteText(dir / "p.orvanta", "title: long\n880.123 0.6 sine\n");  // 36 s
+  for (const Format& format : kFormats) {
+    SCOPED_TRACE(format.extension);
+    const std::string file = std::string("p") + format.extension;
+    const tooltest::Result r = tooltest::Run(
+        dir, {"programme", "--programme", (dir / "p.orvanta").string(), "--export", (dir / file).string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const tooltest::Result decoded = readers::Shell(dir, decoders::Command(format, file, "decoded.wav"));
+    ASSERT_EQ(decoded.status, 0) << decoded.out << decoded.err;
+    const Decoded d = decoders::ReadWav(dir / "decoded.wav");
+    const int written = decoders::WrittenRate(format, 96000);
+    ASSERT_EQ(d.Frames(), size_t(36 * written)) << "the length to the sample";
+    EXPECT_NEAR(FitRises(Rises(d, size_t(written / 20), size_t(35 * written)), written).hertz, 880.123, 0.01);
+  }
+  fs::remove_all(dir);
+}
+
 }  // namespace
