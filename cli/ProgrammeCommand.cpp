@@ -206,8 +206,8 @@ extern const Command kProgrammeCommand = {
     "the same command writes the same bytes. Programme files (FILE.orvanta, which\n"
     "the window program opens too): a line 'title: NAME', then a step a line,\n"
     "FREQUENCY [MINUTES] [WAVEFORM], # comments (--print-builtin shows one); a\n"
-    "file's decimals sound when played (880.5 Hz), the built-in steps' and an\n"
-    "export's whole hertz. Exit status: 0 done or quit with q, 1 the device\n"
+    "file's decimals sound, played or exported (880.5 Hz), the built-in steps'\n"
+    "whole hertz. Exit status: 0 done or quit with q, 1 the device\n"
     "or the file failed, 2 bad usage or a bad programme file; a stop signal ends it\n"
     "by that signal (130 for Ctrl-C), after the sound's fade.\n",
     false, ProgrammeTexts, RunProgramme};

@@ -3,6 +3,8 @@
 // written as whole loops of its image first, then any frames after the last
 // whole loop, then EndStep; Finish ends the file. Samples are the image's:
 // 16-bit signed little-endian or 8-bit unsigned, channels interleaved.
+// Each step has its own image length: three seconds for whole hertz, longer
+// where a fractional frequency needs more to hold whole cycles.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,7 +14,7 @@ struct ExportShape {
   uint32_t rate = 0;
   int channels = 1;
   int bits = 16;
-  size_t imageFrames = 0;               // frames of one loop of a step's image
+  std::vector<size_t> imageFrames;      // frames of one loop of each step's image, in order
   size_t fadeFrames = 0;                // of the fade that ends a step inside a loop
   std::vector<uint64_t> stepFrames;     // frames of each step, in order
   std::string title;                    // the programme's, for the file's tags
@@ -24,7 +26,7 @@ struct ExportShape {
 // the rest, whose last `fade` frames fade out. A step that ends inside a
 // loop would otherwise stop mid-wave, a click before the next step; one of
 // whole loops ends where the image does, on a whole cycle (the image holds
-// whole cycles of its whole hertz), and needs no fade.
+// whole cycles of its frequency), and needs no fade.
 struct StepParts {
   uint64_t loops = 0;
   uint64_t rest = 0;  // frames after the loops, the fade included
@@ -35,8 +37,8 @@ StepParts SplitStep(uint64_t frames, size_t imageFrames, size_t fadeFrames);
 class ExportSink {
  public:
   virtual ~ExportSink() = default;
-  // `times` whole loops of the image at `image` (imageFrames frames).
-  virtual bool WriteLoops(const uint8_t* image, uint64_t times) = 0;
+  // `times` whole loops of the step's image at `image`, `frames` frames.
+  virtual bool WriteLoops(const uint8_t* image, size_t frames, uint64_t times) = 0;
   // `frames` frames that follow in the same step.
   virtual bool WriteFrames(const uint8_t* data, size_t frames) = 0;
   virtual bool EndStep() { return true; }
@@ -46,9 +48,9 @@ class ExportSink {
 
  protected:
   // WriteLoops for a sink that takes a loop as any other frames.
-  bool WriteEachLoop(const uint8_t* image, uint64_t times, size_t imageFrames) {
+  bool WriteEachLoop(const uint8_t* image, size_t frames, uint64_t times) {
     for (uint64_t i = 0; i < times; ++i)
-      if (!WriteFrames(image, imageFrames)) return false;
+      if (!WriteFrames(image, frames)) return false;
     return true;
   }
 };

@@ -15,6 +15,7 @@
 namespace {
 
 constexpr size_t kBufferBytes = 4 << 20;
+constexpr size_t kBlocksAtATime = 16;  // handed to the encoder at a time
 
 void Put(std::vector<uint8_t>& out, uint64_t value, int bytes) {  // big-endian
   for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
@@ -42,7 +43,7 @@ class Flac : public ExportSink {
       : file_(file),
         shape_(shape),
         level_(level),
-        block_(FlacBlockSize(shape.imageFrames, shape.rate, level)),
+        blocks_(Blocks(shape, level)),
         hasher_(file.Seekable() ? std::make_unique<SampleHasher>(shape.bits) : nullptr) {}
 
   bool Start() {
@@ -54,12 +55,12 @@ class Flac : public ExportSink {
 
   // The step's image is encoded at its first loops only: the export hands
   // over the same image in batches until EndStep.
-  bool WriteLoops(const uint8_t* image, uint64_t times) override {
+  bool WriteLoops(const uint8_t* image, size_t frames, uint64_t times) override {
     if (times == 0) return true;
     // The signature: of the samples as decoded, which the loops are; hashed
     // beside the writing (SampleHasher.h). A stream cannot have it filled in.
-    if (hasher_) hasher_->Loops(image, shape_.imageFrames * shape_.FrameBytes(), times, !loopFrames_.empty());
-    if (loopFrames_.empty() && !Encode(image, shape_.imageFrames, block_, loopFrames_)) return false;
+    if (hasher_) hasher_->Loops(image, frames * shape_.FrameBytes(), times, !loopFrames_.empty());
+    if (loopFrames_.empty() && !Encode(image, frames, blocks_[step_], loopFrames_)) return false;
     for (uint64_t loop = 0; loop < times; ++loop)
       for (const FlacFrame& frame : loopFrames_)
         if (!WriteFrame(frame)) return false;
@@ -75,12 +76,13 @@ class Flac : public ExportSink {
   // gives: the blocks of full size and a shorter last one in one pass of the
   // encoder, or a last pair of its own block size in a second pass.
   bool EndStep() override {
+    const uint32_t block = blocks_[step_];
     const size_t frames = pending_.size() / shape_.FrameBytes();
-    const std::vector<uint32_t> sizes = PartFrames(frames, block_);
-    const bool pair = sizes.size() >= 2 && sizes[sizes.size() - 2] != block_;
+    const std::vector<uint32_t> sizes = PartFrames(frames, block);
+    const bool pair = sizes.size() >= 2 && sizes[sizes.size() - 2] != block;
     const size_t first = pair ? frames - sizes[sizes.size() - 2] - sizes.back() : frames;
     std::vector<FlacFrame> encoded;
-    if (first > 0 && !Encode(pending_.data(), first, block_, encoded)) return false;
+    if (first > 0 && !Encode(pending_.data(), first, block, encoded)) return false;
     if (pair && !Encode(pending_.data() + first * shape_.FrameBytes(), frames - first, sizes[sizes.size() - 2], encoded))
       return false;
     for (const FlacFrame& frame : encoded)
@@ -88,6 +90,7 @@ class Flac : public ExportSink {
     if (hasher_) hasher_->Frames(pending_.data(), pending_.size());
     pending_.clear();
     loopFrames_.clear();
+    ++step_;
     return true;
   }
 
@@ -110,13 +113,20 @@ class Flac : public ExportSink {
   static constexpr uint64_t kFrameSizesAt = 4 + 4 + 4;  // "fLaC", block header, block sizes
   static constexpr uint64_t kMd5At = kFrameSizesAt + 6 + 8;  // after the frame sizes, rate, channels, bits, count
 
+  // Each step's block size, for its image.
+  static std::vector<uint32_t> Blocks(const ExportShape& shape, int level) {
+    std::vector<uint32_t> blocks;
+    for (const size_t frames : shape.imageFrames) blocks.push_back(FlacBlockSize(frames, shape.rate, level));
+    return blocks;
+  }
+
   void AppendStreamInfo(std::vector<uint8_t>& out) const {
-    uint32_t least = block_, most = 0;
+    uint32_t least = blocks_.empty() ? 0 : blocks_.front(), most = 0;
     std::vector<uint32_t> all;
-    for (const uint64_t frames : shape_.stepFrames) {
-      const StepParts parts = SplitStep(frames, shape_.imageFrames, shape_.fadeFrames);
-      if (parts.loops > 0) all.push_back(block_);
-      for (const uint32_t size : PartFrames(parts.rest, block_)) all.push_back(size);
+    for (size_t k = 0; k < shape_.stepFrames.size(); ++k) {
+      const StepParts parts = SplitStep(shape_.stepFrames[k], shape_.imageFrames[k], shape_.fadeFrames);
+      if (parts.loops > 0) all.push_back(blocks_[k]);
+      for (const uint32_t size : PartFrames(parts.rest, blocks_[k])) all.push_back(size);
     }
     for (size_t i = 0; i < all.size(); ++i) {
       most = std::max(most, all[i]);
@@ -159,10 +169,11 @@ class Flac : public ExportSink {
   }
 
   // Encodes `frames` frames of image samples in blocks of `block`.
+  // The samples go to the encoder a few blocks at a time (it makes the same
+  // frames however they come), so that a long image needs no copy of its
+  // own in 32 bits.
   bool Encode(const uint8_t* data, size_t frames, uint32_t block, std::vector<FlacFrame>& out) {
-    const size_t count = frames * static_cast<size_t>(shape_.channels);
-    samples_.resize(count);
-    for (size_t i = 0; i < count; ++i) samples_[i] = platform::SampleAt(data, i, shape_.bits);
+    const auto channels = static_cast<size_t>(shape_.channels);
     FLAC__StreamEncoder* encoder = FLAC__stream_encoder_new();
     if (encoder == nullptr) return Fail("not enough memory for the FLAC encoder");
     bool ok = FLAC__stream_encoder_set_channels(encoder, static_cast<uint32_t>(shape_.channels)) &&
@@ -172,7 +183,14 @@ class Flac : public ExportSink {
               FLAC__stream_encoder_set_blocksize(encoder, block) &&
               FLAC__stream_encoder_init_stream(encoder, Collect, nullptr, nullptr, nullptr, &out) ==
                   FLAC__STREAM_ENCODER_INIT_STATUS_OK;
-    ok = ok && FLAC__stream_encoder_process_interleaved(encoder, samples_.data(), static_cast<uint32_t>(frames));
+    for (size_t done = 0; ok && done < frames;) {
+      const size_t part = std::min(frames - done, size_t{block} * kBlocksAtATime);
+      samples_.resize(part * channels);
+      for (size_t i = 0; i < part * channels; ++i)
+        samples_[i] = platform::SampleAt(data, done * channels + i, shape_.bits);
+      ok = FLAC__stream_encoder_process_interleaved(encoder, samples_.data(), static_cast<uint32_t>(part));
+      done += part;
+    }
     ok = FLAC__stream_encoder_finish(encoder) && ok;
     FLAC__stream_encoder_delete(encoder);
     return ok ? true : Fail("the FLAC encoder failed");
@@ -207,7 +225,8 @@ class Flac : public ExportSink {
   platform::OutputFile& file_;
   const ExportShape shape_;
   const int level_;
-  const uint32_t block_;
+  const std::vector<uint32_t> blocks_;  // each step's block size
+  size_t step_ = 0;                     // the step being written
   uint64_t sample_ = 0;  // the next frame's first sample
   uint32_t minFrameBytes_ = std::numeric_limits<uint32_t>::max(), maxFrameBytes_ = 0;
   std::vector<int32_t> samples_;

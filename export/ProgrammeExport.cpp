@@ -17,7 +17,10 @@
 
 namespace {
 
-constexpr uint64_t kLoopsBetweenChecks = 8;  // about 24 s of sound, a few ms to write
+// Loops are written in batches of about 24 s of sound (8 loops of a
+// three-second image, fewer of a longer one), a few ms to write, with a
+// look at the stop signals after each.
+constexpr uint64_t kMillisecondsBetweenChecks = 24000;
 
 ExportEnd Refused(std::string why) { return {ExportEnd::Kind::kRefused, std::move(why), 0}; }
 
@@ -37,13 +40,14 @@ std::string PlanRefusal(const Plan& plan) {
   return {};
 }
 
-// The step's frames after its whole loops: the image from its start, the
-// last `fade` of them fading to nearly nothing.
-std::vector<uint8_t> StepRest(const uint8_t* image, const ExportShape& shape, const StepParts& parts) {
+// The step's frames after its whole loops: its image (`imageFrames` long)
+// from its start, the last `fade` of them fading to nearly nothing.
+std::vector<uint8_t> StepRest(const uint8_t* image, size_t imageFrames, const ExportShape& shape,
+                              const StepParts& parts) {
   const size_t bytes = shape.FrameBytes(), samples = static_cast<size_t>(shape.channels);
   std::vector<uint8_t> rest(parts.rest * bytes);
   for (size_t frame = 0; frame < parts.rest; ++frame) {
-    const uint8_t* from = image + (frame % shape.imageFrames) * bytes;
+    const uint8_t* from = image + (frame % imageFrames) * bytes;
     uint8_t* to = rest.data() + frame * bytes;
     const uint64_t left = parts.rest - frame;  // fades while left <= fade
     for (size_t s = 0; s < samples; ++s) {
@@ -72,20 +76,25 @@ class Exporter {
   // Writes every step to the sink; on a stop signal returns it.
   ExportEnd Write(ExportSink& sink) {
     for (size_t i = 0; i < plan_.steps.size(); ++i) {
-      if (!Build(StepSettings(tone_, plan_.steps[i]))) return Failed("not enough memory for the image");
+      const ToneSettings step = StepSettings(tone_, plan_.steps[i]);
+      if (!Build(step)) return Failed("not enough memory for the image");
       const uint8_t* image = samples_.data();
-      if (resampler_ != nullptr && (image = resampler_->Resample(image)) == nullptr) return Failed(resampler_->Error());
-      const StepParts parts = SplitStep(shape_.stepFrames[i], shape_.imageFrames, shape_.fadeFrames);
+      const size_t toneFrames = static_cast<size_t>(TToneGen::SampleRate(step.quality)) * step.duration / 1000;
+      if (resampler_ != nullptr && (image = resampler_->Resample(image, toneFrames)) == nullptr)
+        return Failed(resampler_->Error());
+      const size_t imageFrames = shape_.imageFrames[i];
+      const StepParts parts = SplitStep(shape_.stepFrames[i], imageFrames, shape_.fadeFrames);
+      const uint64_t loopsBetweenChecks = std::max<uint64_t>(1, kMillisecondsBetweenChecks / step.duration);
       for (uint64_t loops = 0; loops < parts.loops;) {
-        const uint64_t batch = std::min(kLoopsBetweenChecks, parts.loops - loops);
-        if (!sink.WriteLoops(image, batch)) return Failed(sink.Error());
+        const uint64_t batch = std::min(loopsBetweenChecks, parts.loops - loops);
+        if (!sink.WriteLoops(image, imageFrames, batch)) return Failed(sink.Error());
         loops += batch;
-        written_ += batch * shape_.imageFrames;
+        written_ += batch * imageFrames;
         if (const int signal = callbacks_.pendingStop()) return Stopped(signal);
         Progress(plan_.steps[i].number, false);
       }
       if (parts.rest > 0) {
-        const std::vector<uint8_t> rest = StepRest(image, shape_, parts);
+        const std::vector<uint8_t> rest = StepRest(image, imageFrames, shape_, parts);
         if (!sink.WriteFrames(rest.data(), parts.rest)) return Failed(sink.Error());
         written_ += parts.rest;
       }
@@ -156,13 +165,16 @@ ExportEnd WriteExport(const Plan& plan, const ToneSettings& tone, bool envelope,
   shape.rate = ExportRate(*format, toneRate);
   shape.channels = tone.stereo ? 2 : 1;
   shape.bits = shape.rate == toneRate ? toneBits : 16;
-  shape.imageFrames = static_cast<size_t>(shape.rate) * kStepImageMilliseconds / 1000;
+  // Each step's image at the written rate: whole tens of milliseconds, so
+  // whole frames at every rate.
+  for (const PlannedStep& step : plan.steps)
+    shape.imageFrames.push_back(static_cast<size_t>(shape.rate) * static_cast<size_t>(StepImageMilliseconds(step)) /
+                                1000);
   shape.fadeFrames = platform::FadeFrames(shape.rate);
   shape.title = plan.title;
   std::optional<LoopResampler> resampler;
   if (shape.rate != toneRate) {
-    resampler.emplace(toneRate, shape.rate, shape.channels, toneBits,
-                      static_cast<size_t>(toneRate) * kStepImageMilliseconds / 1000);
+    resampler.emplace(toneRate, shape.rate, shape.channels, toneBits);
     callbacks.notice(std::string(FormatName(*format)) + " carries at most " + std::to_string(shape.rate) +
                      " Hz: the tones, made at " + std::to_string(toneRate) + " Hz, are resampled to it");
   }

@@ -42,7 +42,8 @@ struct ExportEnd {
 };
 
 // Writes the plan's steps, each step's image built from `tone` (the tone
-// options' settings) with the step's frequency and waveform (StepSettings);
+// options' settings) with the step's frequency, decimals and all, and
+// waveform, as long as the frequency needs for whole cycles (StepSettings);
 // `envelope` shapes each image. `shown`: the file as the messages name it.
 // Anything but kWritten leaves the old file as it was.
 ExportEnd WriteExport(const Plan& plan, const ToneSettings& tone, bool envelope, const ExportSettings& settings,

@@ -28,6 +28,13 @@ constexpr size_t kStreamChunkBytes = 64 << 10;
 // packet) are silence: the short packet has nothing to ring with.
 constexpr uint32_t kOpusEndFadeMilliseconds = 30, kOpusEndSilenceMilliseconds = 20;
 
+// The most frames handed to the library in one write: libvorbis takes room
+// on the stack for a float per frame of the stream's first write (2 MB
+// here), which a fractional step's long loop in one write would overflow
+// (30 s at 96000 Hz: 11.5 MB). A three-second loop at 96000 Hz, and the
+// frames after a step's last loop, still go in one write.
+constexpr size_t kMostFramesAWrite = size_t{1} << 19;
+
 // The file as libsndfile sees it, with the position and the length kept
 // here: the file may be written in place over a longer one, whose length
 // must not count, and its offset is left at the end of what was written.
@@ -140,18 +147,19 @@ class SoundFile : public ExportSink {
     if (file_ != nullptr) sf_close(file_);
   }
 
-  bool WriteLoops(const uint8_t* image, uint64_t times) override {
-    return WriteEachLoop(image, times, shape_.imageFrames);
+  bool WriteLoops(const uint8_t* image, size_t frames, uint64_t times) override {
+    return WriteEachLoop(image, frames, times);
   }
 
+  // In pieces of at most kMostFramesAWrite (a three-second loop is one).
   bool WriteFrames(const uint8_t* data, size_t frames) override {
-    const size_t count = frames * static_cast<size_t>(shape_.channels);
-    samples_.resize(count);
-    const float scale = gain_ / (shape_.bits == 16 ? 32768.0f : 128.0f);
-    for (size_t i = 0; i < count; ++i) samples_[i] = static_cast<float>(platform::SampleAt(data, i, shape_.bits)) * scale;
-    FadeOutEnd(frames);
-    return Check(sf_write_float(file_, samples_.data(), static_cast<sf_count_t>(count)) ==
-                 static_cast<sf_count_t>(count));
+    const auto channels = static_cast<size_t>(shape_.channels);
+    for (size_t done = 0; done < frames;) {
+      const size_t part = std::min(frames - done, kMostFramesAWrite);
+      if (!WritePiece(data + done * channels * static_cast<size_t>(shape_.bits / 8), part)) return false;
+      done += part;
+    }
+    return true;
   }
 
   bool Finish() override {
@@ -165,6 +173,16 @@ class SoundFile : public ExportSink {
   std::string Error() const override { return error_; }
 
  private:
+  bool WritePiece(const uint8_t* data, size_t frames) {
+    const size_t count = frames * static_cast<size_t>(shape_.channels);
+    samples_.resize(count);
+    const float scale = gain_ / (shape_.bits == 16 ? 32768.0f : 128.0f);
+    for (size_t i = 0; i < count; ++i) samples_[i] = static_cast<float>(platform::SampleAt(data, i, shape_.bits)) * scale;
+    FadeOutEnd(frames);
+    return Check(sf_write_float(file_, samples_.data(), static_cast<sf_count_t>(count)) ==
+                 static_cast<sf_count_t>(count));
+  }
+
   // The file's end fades out over `endFade_` frames and then holds
   // `endSilence_` frames of silence (see kOpusEnd).
   void FadeOutEnd(size_t frames) {

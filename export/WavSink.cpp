@@ -82,8 +82,8 @@ class Wav : public ExportSink {
  public:
   Wav(platform::OutputFile& file, const ExportShape& shape) : file_(file), shape_(shape), held_(Header(shape)) {}
 
-  bool WriteLoops(const uint8_t* image, uint64_t times) override {
-    return WriteEachLoop(image, times, shape_.imageFrames);
+  bool WriteLoops(const uint8_t* image, size_t frames, uint64_t times) override {
+    return WriteEachLoop(image, frames, times);
   }
 
   bool WriteFrames(const uint8_t* data, size_t frames) override {

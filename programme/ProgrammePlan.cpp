@@ -80,10 +80,7 @@ void SetUpStep(TToneGen& generator, const PlannedStep& step) {
 ToneSettings StepSettings(ToneSettings tone, const PlannedStep& step) {
   tone.waveform = step.waveform;
   tone.frequency = std::clamp(step.hertz, TToneGen::kFrequencyRange.low, TToneGen::kFrequencyRange.high);
-  // The export lays every step out in loops of one image length (three
-  // seconds), which a fractional frequency's longer image does not fit: it
-  // sounds the step's whole hertz.
-  tone.frequencyThousandths = 0;
-  tone.duration = kStepImageMilliseconds;
+  tone.frequencyThousandths = step.thousandths;
+  tone.duration = StepImageMilliseconds(step);
   return tone;
 }

@@ -6,7 +6,6 @@
 // the same bytes from the same command run twice. And a stream's header
 // reaches sox and ffmpeg through a pipe with the first samples.
 #include <gtest/gtest.h>
-#include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
@@ -17,40 +16,24 @@
 
 #include "tests/cli/Readers.h"
 #include "tests/cli/ToolProcess.h"
+#include "tests/export/Decoders.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using decoders::Decoded;
+using decoders::Format;
 
 // The steps: the programme's highest, a middle and its lowest frequency,
-// 3.702 s each (-m 0.0617): a whole loop and 0.702 s of the next, ending in
-// the fade inside a loop.
+// 3.702 s each (-m 0.0617), ending in the fade inside a loop: 9918 Hz a
+// whole loop and 0.702 s of the next; the two with a decimal sound it, in
+// the first 3.702 s of their longer images (ExportFractionTest.cpp loops
+// such images whole).
 constexpr const char* kProgramme = "title: Esti műsor – hosszú\n9918\n1394.7\n152.2\n";
 constexpr double kFrequencies[] = {9918, 1394.7, 152.2};
 constexpr int kSteps = 3;
 constexpr int64_t kStepMilliseconds = 3702;
 constexpr const char* kMinutes = "0.0617";
-
-struct Decoded {
-  int rate = 0, channels = 0;
-  std::vector<int16_t> samples;  // interleaved
-  size_t Frames() const { return channels == 0 ? 0 : samples.size() / static_cast<size_t>(channels); }
-  int16_t At(size_t frame, int channel = 0) const { return samples[frame * static_cast<size_t>(channels) + channel]; }
-};
-
-// A decoder's WAV file as 16-bit samples (8-bit ones scaled up).
-Decoded ReadWav(const fs::path& path) {
-  SF_INFO info{};
-  Decoded d;
-  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-  if (file == nullptr) return d;
-  d.samples.resize(static_cast<size_t>(info.frames * info.channels));
-  d.samples.resize(static_cast<size_t>(sf_read_short(file, d.samples.data(), static_cast<sf_count_t>(d.samples.size()))));
-  sf_close(file);
-  d.rate = info.samplerate;
-  d.channels = info.channels;
-  return d;
-}
 
 // Rises through zero per second of channel 0 in frames [from, to), each
 // from below minus half the RMS to above plus half: a codec's noise near a
@@ -88,25 +71,6 @@ size_t AtFullScale(const Decoded& d) {
                                            [](int16_t s) { return s == 32767 || s == -32768; }));
 }
 
-struct Format {
-  const char* extension;
-  const char* decoder;  // its tool
-  const char* decode;   // the command: IN the file, OUT the WAV file it writes
-  int gainDb;           // the headroom the export leaves
-};
-
-const Format kFormats[] = {
-    {".flac", "flac", "flac -d -w -s -f -o OUT IN", 0},  // -w: a warning (an unset MD5) fails
-    {".ogg", "oggdec", "oggdec -Q -o OUT IN", -7},
-    {".opus", "opusdec", "opusdec --quiet --no-dither IN OUT", -10},
-    {".mp3", "mpg123", "mpg123 -q -w OUT IN", -6},
-};
-
-std::string Replaced(std::string text, const std::string& what, const std::string& by) {
-  text.replace(text.find(what), what.size(), by);
-  return text;
-}
-
 using Row = std::tuple<Format, int, int, int, const char*>;  // format, rate, bits, channels, waveform
 
 class ExportReadersTest : public testing::TestWithParam<Row> {
@@ -134,13 +98,10 @@ TEST_P(ExportReadersTest, DecodesToTheWavExportsStepsTwiceTheSameBytes) {
   const std::string a = std::string("a") + format.extension, b = std::string("b") + format.extension;
   for (const std::string& name : {std::string("ref.wav"), a, b}) ASSERT_EQ(Export(name).status, 0) << name;
   EXPECT_TRUE(tooltest::ReadText(dir / a) == tooltest::ReadText(dir / b)) << "two runs, two files";
-  const tooltest::Result decoded =
-      readers::Shell(dir, Replaced(Replaced(format.decode, "IN", a), "OUT", "decoded.wav"));
+  const tooltest::Result decoded = readers::Shell(dir, decoders::Command(format, a, "decoded.wav"));
   ASSERT_EQ(decoded.status, 0) << decoded.out << decoded.err;
-  const Decoded wav = ReadWav(dir / "ref.wav"), d = ReadWav(dir / "decoded.wav");
-  const int written = std::string(format.extension) == ".opus" ? 48000
-                      : std::string(format.extension) == ".mp3" && rate == 96000 ? 48000
-                                                                                  : rate;
+  const Decoded wav = decoders::ReadWav(dir / "ref.wav"), d = decoders::ReadWav(dir / "decoded.wav");
+  const int written = decoders::WrittenRate(format, rate);
   ASSERT_EQ(d.rate, written);
   ASSERT_EQ(d.channels, channels);
   const auto end = [](int k, int at) { return static_cast<size_t>((k * kStepMilliseconds * at + 500) / 1000); };
@@ -177,7 +138,7 @@ std::string RowName(const testing::TestParamInfo<Row>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ExportReadersTest,
-                         testing::Combine(testing::ValuesIn(kFormats), testing::Values(96000, 44100),
+                         testing::Combine(testing::ValuesIn(decoders::kEncoded), testing::Values(96000, 44100),
                                           testing::Values(16, 8), testing::Values(1, 2),
                                           testing::Values("sine", "square")),
                          RowName);

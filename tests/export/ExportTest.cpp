@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -435,34 +436,46 @@ int32_t At(const uint8_t* bytes, size_t index) { return platform::SampleAt(bytes
 
 // The resampled loop is the same sound at the new rate, in phase from its
 // first frame to its last (so it joins itself as the image did), and a
-// tone above the new rate's band is gone, not folded into it.
+// tone above the new rate's band is gone, not folded into it. Loops of
+// three seconds (a whole-hertz step's image) and longer (a fractional
+// frequency's: whole cycles of 880.5 Hz in 4 s, of 152.2 Hz in 5 s), one
+// after the other through the same resampler, as the export's steps go.
 TEST(LoopResamplerTest, ResamplesALoopAsThePeriodItIs) {
   const struct {
     uint32_t from, to;
     int channels;
-  } kCases[] = {{96000, 48000, 1}, {44100, 48000, 2}};
+    size_t seconds;
+    double low, high;  // whole cycles in `seconds`
+  } kCases[] = {{96000, 48000, 1, 3, 1000, 5003},  {96000, 48000, 1, 4, 880.5, 5002.75},
+                {44100, 48000, 2, 3, 1000, 5003},  {44100, 48000, 2, 5, 152.2, 4999.8},
+                {44100, 48000, 2, 4, 880.5, 5002.75}};
+  std::optional<LoopResampler> resampler;
+  uint32_t madeFor = 0;
   for (const auto& c : kCases) {
-    SCOPED_TRACE(std::to_string(c.from) + " Hz, " + std::to_string(c.channels) + " channels");
-    const size_t frames = c.from * 3;  // three seconds, as a step's image
-    const std::vector<uint8_t> image = Loop(c.from, frames, {{1000, 0.5}, {5003, 0.25}}, c.channels);
-    LoopResampler resampler(c.from, c.to, c.channels, 16, frames);
-    ASSERT_EQ(resampler.Frames(), size_t{c.to} * 3);
-    const uint8_t* loop = resampler.Resample(image.data());
-    ASSERT_NE(loop, nullptr) << resampler.Error();
-    const std::vector<uint8_t> ideal = Loop(c.to, resampler.Frames(), {{1000, 0.5}, {5003, 0.25}}, c.channels);
+    SCOPED_TRACE(std::to_string(c.from) + " Hz, " + std::to_string(c.channels) + " channels, " +
+                 std::to_string(c.seconds) + " s");
+    const size_t frames = c.from * c.seconds;
+    const std::vector<uint8_t> image = Loop(c.from, frames, {{c.low, 0.5}, {c.high, 0.25}}, c.channels);
+    if (c.from != madeFor) resampler.emplace(c.from, c.to, c.channels, 16);
+    madeFor = c.from;
+    ASSERT_EQ(resampler->Frames(frames), size_t{c.to} * c.seconds);
+    const uint8_t* loop = resampler->Resample(image.data(), frames);
+    ASSERT_NE(loop, nullptr) << resampler->Error();
+    const std::vector<uint8_t> ideal =
+        Loop(c.to, resampler->Frames(frames), {{c.low, 0.5}, {c.high, 0.25}}, c.channels);
     int worst = 0;
-    for (size_t i = 0; i < resampler.Frames() * size_t(c.channels); ++i)
+    for (size_t i = 0; i < resampler->Frames(frames) * size_t(c.channels); ++i)
       worst = std::max(worst, std::abs(At(loop, i) - At(ideal.data(), i)));
     EXPECT_LE(worst, 3) << "16-bit steps from the ideal, at worst";
   }
   // 30 kHz at 96000 Hz: above 48000 Hz's band; decimated alone it would
   // sound at 18 kHz at full strength.
   const std::vector<uint8_t> high = Loop(96000, 288000, {{30000, 0.5}});
-  LoopResampler resampler(96000, 48000, 1, 16, 288000);
-  const uint8_t* loop = resampler.Resample(high.data());
+  LoopResampler once(96000, 48000, 1, 16);
+  const uint8_t* loop = once.Resample(high.data(), 288000);
   ASSERT_NE(loop, nullptr);
   int loudest = 0;
-  for (size_t i = 0; i < resampler.Frames(); ++i) loudest = std::max(loudest, std::abs(int(At(loop, i))));
+  for (size_t i = 0; i < once.Frames(288000); ++i) loudest = std::max(loudest, std::abs(int(At(loop, i))));
   EXPECT_LE(loudest, 2);
 }
 
