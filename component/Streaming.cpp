@@ -48,20 +48,6 @@ class LoadFiler : public TFiler {
   std::unordered_map<std::string, Declared> declared;
 };
 
-// Runs f for one stored property, turning the reasons a value is refused
-// into a read error that names the line and the property.
-template <class F>
-void ForProperty(const PropertyEntry& p, F f) {
-  try {
-    f();
-  } catch (const DescriptionError&) {
-    throw;
-  } catch (const PropertyValueError& e) {
-    throw DescriptionError(p.line, p.name, e.what());
-  } catch (const EReadError& e) {
-    throw DescriptionError(p.line, p.name, e.what());
-  }
-}
 
 class Loader {
  public:
@@ -107,7 +93,7 @@ class Loader {
     std::vector<std::pair<const PropertyEntry*, const LoadFiler::Declared*>> declared;
     for (const PropertyEntry& p : entry.properties) {
       if (const PropertyInfo* property = info.FindProperty(p.name)) {
-        ForProperty(p, [&] {
+        ForStoredProperty(p, [&] {
           if (property->checkIn) property->checkIn(p.value, context_);
           else property->check(p.value);
         });
@@ -124,13 +110,13 @@ class Loader {
     for (const auto& item : published) {
       const PropertyEntry& p = *item.first;
       const PropertyInfo& property = *item.second;
-      ForProperty(p, [&] {
+      ForStoredProperty(p, [&] {
         if (property.setIn) property.setIn(component, p.value, context_);
         else property.set(component, p.value);
       });
     }
     for (const auto& item : declared) {
-      ForProperty(*item.first, [&] {
+      ForStoredProperty(*item.first, [&] {
         if (item.second->binary) {
           TMemoryStream stream(std::get<Binary>(item.first->value));
           item.second->binary(stream);
@@ -234,6 +220,18 @@ std::string StoreToText(const TComponent& component, const ClassRegistry& classe
 
 void LoadFromText(TComponent& component, std::string_view text, const ClassRegistry& classes) {
   LoadComponent(component, ParseDescription(text), classes);
+}
+
+void ForStoredProperty(const PropertyEntry& p, const std::function<void()>& check) {
+  try {
+    check();
+  } catch (const DescriptionError&) {
+    throw;
+  } catch (const PropertyValueError& e) {
+    throw DescriptionError(p.line, p.name, e.what());
+  } catch (const EReadError& e) {
+    throw DescriptionError(p.line, p.name, e.what());
+  }
 }
 
 }  // namespace component

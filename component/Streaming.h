@@ -30,6 +30,7 @@
 // and the reason. Components created by a failed load are destroyed; those
 // that existed before keep what was applied up to the error (a binary reader
 // may have stored part of its data) and leave the loading state.
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -65,5 +66,10 @@ ObjectEntry StoreComponentAs(const TComponent& component, const ClassInfo& info,
 // The same through the text form (Description.h).
 std::string StoreToText(const TComponent& component, const ClassRegistry& classes = Classes());
 void LoadFromText(TComponent& component, std::string_view text, const ClassRegistry& classes = Classes());
+
+// Runs check for one stored property, turning the reasons a value is
+// refused (PropertyValueError, EReadError) into a DescriptionError that names
+// the line and the property, as a load reports them.
+void ForStoredProperty(const PropertyEntry& p, const std::function<void()>& check);
 
 }  // namespace component

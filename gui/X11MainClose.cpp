@@ -7,26 +7,16 @@
 #include <QWindow>
 #include <xcb/xcb.h>
 
-#include <cstdlib>
-#include <cstring>
-
 #include "gui/Form.h"
 #include "gui/ProgramState.h"
+#include "gui/X11Atom.h"
 
 namespace {
-
-xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
-  const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, 0, static_cast<uint16_t>(strlen(name)), name);
-  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-  const xcb_atom_t atom = reply != nullptr ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-  std::free(reply);
-  return atom;
-}
 
 class CloseFilter : public QAbstractNativeEventFilter {
  public:
   explicit CloseFilter(xcb_connection_t* connection)
-      : protocols_(Atom(connection, "WM_PROTOCOLS")), deleteWindow_(Atom(connection, "WM_DELETE_WINDOW")) {}
+      : protocols_(X11Atom(connection, "WM_PROTOCOLS")), deleteWindow_(X11Atom(connection, "WM_DELETE_WINDOW")) {}
 
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
     if (type != "xcb_generic_event_t") return false;

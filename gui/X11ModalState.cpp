@@ -4,20 +4,7 @@
 #include <QWidget>
 #include <xcb/xcb.h>
 
-#include <cstdlib>
-#include <cstring>
-
-namespace {
-
-xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
-  const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, 0, static_cast<uint16_t>(strlen(name)), name);
-  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-  const xcb_atom_t atom = reply != nullptr ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-  std::free(reply);
-  return atom;
-}
-
-}  // namespace
+#include "gui/X11Atom.h"
 
 // The request goes to the root window as the window-manager hints ask for
 // it: _NET_WM_STATE, add (1), _NET_WM_STATE_MODAL, from an application (1).
@@ -26,8 +13,8 @@ void AskModalStateOnX11(const QWidget& window) {
   auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
   if (x11 == nullptr || x11->connection() == nullptr || !window.isVisible()) return;
   xcb_connection_t* connection = x11->connection();
-  static const xcb_atom_t state = Atom(connection, "_NET_WM_STATE");
-  static const xcb_atom_t modal = Atom(connection, "_NET_WM_STATE_MODAL");
+  static const xcb_atom_t state = X11Atom(connection, "_NET_WM_STATE");
+  static const xcb_atom_t modal = X11Atom(connection, "_NET_WM_STATE_MODAL");
   const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
   if (state == XCB_ATOM_NONE || modal == XCB_ATOM_NONE || screen == nullptr) return;
   xcb_client_message_event_t event{};

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "component/Filer.h"
+#include "component/Streaming.h"
 #include "tonegen/PartialTable.h"
 #include "tonegen/ToneGenClass.h"
 
@@ -98,19 +99,6 @@ void ReadDeclared(StoredTone& t, const PropertyEntry& p) {
   else ReadPartialRows(t, std::get<Binary>(p.value));
 }
 
-// A refused value as the load reports it: the line and the property.
-template <class F>
-void ForProperty(const PropertyEntry& p, F f) {
-  try {
-    f();
-  } catch (const DescriptionError&) {
-    throw;
-  } catch (const PropertyValueError& e) {
-    throw DescriptionError(p.line, p.name, e.what());
-  } catch (const EReadError& e) {
-    throw DescriptionError(p.line, p.name, e.what());
-  }
-}
 
 }  // namespace
 
@@ -126,7 +114,7 @@ void ReadStoredTone(const ObjectEntry& entry, StoredTone& tone) {
   std::vector<const PropertyEntry*> declared;
   for (const PropertyEntry& p : entry.properties) {
     if (const PropertyInfo* property = info.FindProperty(p.name)) {
-      ForProperty(p, [&] { property->check(p.value); });
+      ForStoredProperty(p, [&] { property->check(p.value); });
       published.emplace_back(&p, FindPublished(p.name));
       continue;
     }
@@ -136,8 +124,8 @@ void ReadStoredTone(const ObjectEntry& entry, StoredTone& tone) {
     declared.push_back(&p);
   }
   tone.name = entry.name;
-  for (const auto& [p, setter] : published) ForProperty(*p, [&] { setter->set(tone, p->value); });
-  for (const PropertyEntry* p : declared) ForProperty(*p, [&] { ReadDeclared(tone, *p); });
+  for (const auto& [p, setter] : published) ForStoredProperty(*p, [&] { setter->set(tone, p->value); });
+  for (const PropertyEntry* p : declared) ForStoredProperty(*p, [&] { ReadDeclared(tone, *p); });
 }
 
 void Apply(const StoredTone& t, TToneGen& g) {
