@@ -113,19 +113,24 @@ bool BecomeUnprivileged() {
          setresuid(user->pw_uid, user->pw_uid, user->pw_uid) == 0;
 }
 
-size_t Threads() {
+// The player's asks still going: its threads of that name (each ends once
+// the service has answered or been given up on). Counting all threads would
+// not do: a sanitizer's own may come and stay.
+size_t Asks() {
   size_t count = 0;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) count += entry.exists();
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(entry.path() / "comm");
+    std::string name;
+    if (std::getline(comm, name) && name == platform::sound::kAskThreadName) ++count;
+  }
   return count;
 }
 
-// Waits until the process has only `threads` threads again: every ask the
-// player started (each on a thread of its own, which ends once the service
-// has answered or been given up on) is then over, and so in the service's
-// log, which it writes before it answers.
-bool AsksOver(size_t threads) {
+// Waits until no ask the player started is going: every one is then in
+// the service's log, which it writes before it answers.
+bool AsksOver() {
   const auto end = std::chrono::steady_clock::now() + 30s;
-  while (Threads() > threads) {
+  while (Asks() > 0) {
     if (std::chrono::steady_clock::now() > end) return false;
     std::this_thread::sleep_for(20ms);
   }
@@ -142,7 +147,6 @@ bool AsksOver(size_t threads) {
   FakeServer server;
   const alsa_test::TestSound sound = alsa_test::MakeNoiseSound(kRate, 2, 16, kRate / 10);
   bool whole = false;
-  const size_t threads = Threads();
   {
     platform::sound::SoundPlayer player(server.Opener(), Ms(100));
     if (player.Play(sound.Address(), true, true)) {
@@ -157,7 +161,7 @@ bool AsksOver(size_t threads) {
               alsa_test::MatchingRun(heard, 0, sound, true) >= size_t(2 * kRate * 300 / 1000);
     }
   }
-  if (!AsksOver(threads)) _exit(kAskLingers);
+  if (!AsksOver()) _exit(kAskLingers);
   _exit(whole ? 0 : kLoopBroken);
 }
 

@@ -45,6 +45,7 @@ void AskForRealTimePriority() {
   const pid_t thread = gettid();
   try {
     std::thread([thread] {
+      pthread_setname_np(pthread_self(), kAskThreadName);  // so that a look at the process tells it
       std::string why;
       if (!AskRealTimeKit(thread, kSoundPriority, kServiceTimeoutMs, why)) Report("RealtimeKit", why.c_str());
     }).detach();

@@ -16,8 +16,9 @@ bool TryRealTimePriority();
 // for the calling thread. The ask runs on a short-lived thread of its own:
 // the caller goes on at once (a sound starts without waiting for the
 // service, a stop is never held up by it) and is raised when the service
-// agrees.
+// agrees. That thread is named kAskThreadName.
 void AskForRealTimePriority();
+inline constexpr char kAskThreadName[] = "realtime ask";
 
 // The calling thread at the sound's real-time priority for the lifetime of
 // the guard, then as it was. A sound server's client library starts a
