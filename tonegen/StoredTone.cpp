@@ -124,7 +124,11 @@ void ReadStoredTone(const ObjectEntry& entry, StoredTone& tone) {
     declared.push_back(&p);
   }
   tone.name = entry.name;
-  for (const auto& [p, setter] : published) ForStoredProperty(*p, [&] { setter->set(tone, p->value); });
+  for (const auto& item : published) {
+    const PropertyEntry* p = item.first;
+    const auto& setter = item.second;
+    ForStoredProperty(*p, [&] { setter->set(tone, p->value); });
+  }
   for (const PropertyEntry* p : declared) ForStoredProperty(*p, [&] { ReadDeclared(tone, *p); });
 }
 
