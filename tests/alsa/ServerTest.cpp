@@ -160,9 +160,8 @@ TEST_P(ServerTest, AStepChangeAndAStopEndInTheFade) {
   ASSERT_NE(where, first.recorded.end()) << "the first step was not heard";
   size_t at = probe + size_t(first.recorded.end() - where);
   // Through ALSA the next step takes back the closing silence but for a
-  // margin of what is still to be heard, the graph's part included
-  // (measured: 6 to 7 ms).
-  const size_t gapLimit = size_t(kSink.channels * kSink.rate) * 10 / 1000;
+  // margin that keeps the device from running dry (measured: 11 ms).
+  const size_t gapLimit = size_t(kSink.channels * kSink.rate) * (GetParam() == OwnServer::Kind::kPipeWireAlsa ? 15 : 10) / 1000;
   for (const TestSound* sound : {&first, &next}) {
     const size_t run = MatchingRun(rec, at, *sound, true);
     ASSERT_GE(run, sound->recorded.size()) << "the loop was not heard whole from sample " << at << (sound == &first ? " (the first step)" : " (the next step)") << " of " << rec.size();

@@ -313,13 +313,7 @@ long AlsaPcmStream::TakeBack(size_t frames, size_t keep) {
   if (!rewinds_) return kCannotTakeBack;
   snd_pcm_sframes_t rewindable = snd_pcm_rewindable(pcm_);
   if (rewindable < 0) return Recover("snd_pcm_rewindable", rewindable) ? 0 : rewindable;
-  // `keep` counts against everything still to be heard: a server's plugin
-  // has passed part of its queue to the graph already, and the rewindable
-  // part leaves that out.
-  const long delay = Delay();
-  const long heardLater = delay == LONG_MAX ? static_cast<long>(rewindable) : std::max<long>(delay, rewindable);
-  const long wanted = std::min({static_cast<long>(rewindable), heardLater - static_cast<long>(keep),
-                                static_cast<long>(frames)});
+  const long wanted = std::min(static_cast<long>(rewindable) - static_cast<long>(keep), static_cast<long>(frames));
   if (wanted <= 0) return 0;
   const snd_pcm_sframes_t rewound = snd_pcm_rewind(pcm_, static_cast<snd_pcm_uframes_t>(wanted));
   if (rewound > 0) sent_ = std::max<long>(sent_ - rewound, 0);
